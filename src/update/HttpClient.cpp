@@ -1,0 +1,125 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace qs::update {
+
+HttpClient::HttpClient(const QString &userAgent)
+    : m_userAgent(userAgent), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+// Destroying the manager drops its kept-alive connections: the "disconnect".
+HttpClient::~HttpClient() = default;
+
+HttpClient::Result HttpClient::Get(const QUrl &url, QByteArray &body)
+{
+    return Get(url, [&body](QByteArrayView piece) {
+        body.append(piece);
+        return QString();
+    });
+}
+
+HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
+{
+    if (m_deadline.hasExpired())
+        return {false, QStringLiteral("Timed out.")};
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_maxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    const std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+    QEventLoop loop;
+    QString failure;
+    const auto fail = [&](const QString &text) {
+        if (failure.isEmpty())
+            failure = text;
+        if (!reply->isFinished())
+            reply->abort();
+    };
+
+    // The read time-out restarts whenever bytes arrive.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, &loop,
+                     [&] { fail(QStringLiteral("Read timed out.")); });
+    const auto restartIdle = [&] {
+        if (m_readTimeoutMs > 0)
+            idle.start(m_readTimeoutMs);
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop,
+                     [&] { fail(QStringLiteral("Timed out.")); });
+    if (!m_deadline.isForever())
+        deadline.start(std::chrono::milliseconds(qMax<qint64>(0, m_deadline.remainingTime())));
+
+    const auto drain = [&] {
+        if (!failure.isEmpty())
+            return;
+        const QByteArray piece = reply->readAll();
+        if (piece.isEmpty())
+            return;
+        const QString error = sink(piece);
+        if (!error.isEmpty())
+            fail(error);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        restartIdle();
+        drain();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) {
+                         restartIdle();
+                         if (!m_progress || !failure.isEmpty())
+                             return;
+                         Progress progress;
+                         progress.bytesSoFar = received;
+                         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                         progress.contentLength = length.isValid() ? length.toLongLong() : -1;
+                         progress.transferEncoding = reply->rawHeader("Transfer-Encoding");
+                         const QString error = m_progress(progress);
+                         if (!error.isEmpty())
+                             fail(error);
+                     });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    m_abortRunning = fail;
+    restartIdle();
+    if (!reply->isFinished()) {
+        loop.exec(m_allowUserInput ? QEventLoop::AllEvents
+                                   : QEventLoop::ExcludeUserInputEvents);
+    }
+    m_abortRunning = nullptr;
+
+    if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+        failure = reply->errorString();
+    drain();
+    if (failure.isEmpty()) {
+        // Anything but a 2xx answer (an unfollowed redirect, for instance) is no document.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) {
+            failure = QStringLiteral("HTTP %1 %2").arg(status).arg(
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        }
+    }
+    return {failure.isEmpty(), failure};
+}
+
+void HttpClient::Abort(const QString &reason)
+{
+    if (m_abortRunning)
+        m_abortRunning(reason);
+}
+
+} // namespace qs::update

@@ -1,0 +1,72 @@
+// A blocking HTTP GET on Qt Network, for the new-version check and the installer
+// download. The transfer runs in a local event loop on the calling thread (the
+// user-interface thread), with a user agent, a redirect limit, a read time-out, an
+// overall deadline, a progress handler that can abort the transfer, and an abort
+// from outside (for example an "Abort" click seen while the loop runs).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace qs::update {
+
+class HttpClient
+{
+public:
+    struct Progress
+    {
+        qint64 bytesSoFar = 0;
+        qint64 contentLength = -1; // -1 when the response gives none
+        QByteArray transferEncoding; // the response's Transfer-Encoding header, as sent
+    };
+    // Returns an empty text to go on, or the text of the failure that aborts the transfer.
+    using ProgressHandler = std::function<QString(const Progress &)>;
+    // Takes the body piece by piece; returns an empty text, or the failure that aborts.
+    using Sink = std::function<QString(QByteArrayView piece)>;
+
+    struct Result
+    {
+        bool ok = false;
+        QString error; // the failure's own text when !ok
+    };
+
+    explicit HttpClient(const QString &userAgent);
+    ~HttpClient();
+    Q_DISABLE_COPY_MOVE(HttpClient)
+
+    // Longest wait for the next bytes of a response, in ms; 0 waits for ever.
+    void SetReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // Redirects followed per request; a redirect from HTTPS to HTTP is never followed.
+    void SetMaxRedirects(int count) { m_maxRedirects = count; }
+    // Every transfer ends by this time at the latest (default: never).
+    void SetDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // While blocked, let clicks and keys reach the windows (default: only timers and
+    // repaints run, so nothing the user does can start work in the middle of a transfer).
+    void SetAllowUserInput(bool allow) { m_allowUserInput = allow; }
+    void SetProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
+    Result Get(const QUrl &url, const Sink &sink);
+    Result Get(const QUrl &url, QByteArray &body);
+
+    // Ends the running transfer with `reason` as its failure; does nothing when idle.
+    void Abort(const QString &reason);
+
+private:
+    QString m_userAgent;
+    int m_readTimeoutMs = 0;
+    int m_maxRedirects = 10;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    bool m_allowUserInput = false;
+    ProgressHandler m_progress;
+    std::function<void(const QString &)> m_abortRunning;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+};
+
+} // namespace qs::update

@@ -1,0 +1,37 @@
+// A file for a download that no other user can replace or redirect: a new folder
+// of its own (mode 0700, made by mkdtemp) under the user's temporary folder, and the
+// file created inside it exclusively, never through a symbolic link. A fixed name in
+// the shared temporary folder could be a link planted by someone else.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace qs::update {
+
+class PrivateDownloadFile
+{
+public:
+    PrivateDownloadFile() = default;
+    ~PrivateDownloadFile();
+    Q_DISABLE_COPY_MOVE(PrivateDownloadFile)
+
+    // Makes "<parentFolder>/quiltspan-update-XXXXXX/<fileName>", open for writing.
+    // On failure returns false and sets `error` to the system's text.
+    bool Create(const QString &parentFolder, const QString &fileName, QString *error);
+    // Writes all of `data`; on failure returns false and sets `error`.
+    bool Write(QByteArrayView data, QString *error);
+    void Close();
+    // Closes and deletes the file and its folder.
+    void Remove();
+
+    const QString &Path() const { return m_path; }
+    const QString &Folder() const { return m_folder; }
+
+private:
+    int m_fd = -1;
+    QString m_folder;
+    QString m_path;
+};
+
+} // namespace qs::update

@@ -1,0 +1,118 @@
+#include "TestHttpServer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+TestHttpServer::TestHttpServer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnNewConnection);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    m_server.close();
+    // Sockets are children of the server object; abort them so none lingers.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
+QString TestHttpServer::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+}
+
+void TestHttpServer::Serve(const QString &path, Answer answer)
+{
+    m_answers.insert(path, std::move(answer));
+}
+
+void TestHttpServer::ServeRedirectChain(const QString &path, int hops, const QString &target)
+{
+    QString from = path;
+    for (int i = 1; i <= hops; ++i) {
+        const QString to = i == hops ? target : QStringLiteral("/hop/%1%2").arg(i).arg(path);
+        Answer answer;
+        answer.status = 302;
+        answer.location = to.toUtf8();
+        Serve(from, answer);
+        from = to;
+    }
+}
+
+void TestHttpServer::OnNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(&m_server);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void TestHttpServer::OnReadyRead(QTcpSocket *socket)
+{
+    // One request a connection: the answer always closes it.
+    if (socket->property("answered").toBool())
+        return;
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    socket->setProperty("request", request);
+    const qsizetype end = request.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    socket->setProperty("answered", true);
+    const QList<QByteArray> lines = request.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    for (const QByteArray &line : lines) {
+        if (line.toLower().startsWith("user-agent:"))
+            m_lastUserAgent = line.mid(11).trimmed();
+    }
+    const QString path = QString::fromUtf8(requestLine.value(1));
+    m_requested.append(path);
+    Respond(socket, path);
+}
+
+void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
+{
+    const auto found = m_answers.constFind(path);
+    Answer answer = found != m_answers.cend() ? *found : Status(404, "not found");
+    if (answer.delivery == Delivery::Stall)
+        return;
+
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " "
+        + (answer.status == 200 ? "OK" : answer.status == 302 ? "Found" : "Not Found")
+        + "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
+    if (!answer.location.isEmpty())
+        head += "Location: " + answer.location + "\r\n";
+    if (answer.delivery == Delivery::Chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+
+    if (answer.delivery == Delivery::Whole) {
+        socket->write(answer.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // Slow and chunked bodies: one piece a tick, from a timer owned by the socket.
+    auto *timer = new QTimer(socket);
+    auto offset = std::make_shared<qsizetype>(0);
+    const bool chunked = answer.delivery == Delivery::Chunked;
+    connect(timer, &QTimer::timeout, socket, [socket, timer, offset, answer, chunked] {
+        const QByteArray piece = answer.body.mid(*offset, answer.pieceSize);
+        *offset += piece.size();
+        if (chunked && !piece.isEmpty())
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        else if (!chunked)
+            socket->write(piece);
+        if (*offset >= answer.body.size()) {
+            if (chunked)
+                socket->write("0\r\n\r\n");
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(answer.tickMs);
+}

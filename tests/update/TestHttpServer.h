@@ -1,0 +1,67 @@
+// A small HTTP/1.1 server for the update tests, on the loopback address only. It
+// serves canned answers by path: whole documents, redirects, chunked bodies, bodies
+// that arrive slowly, and answers that never come. It runs on the test's own thread:
+// the client under test blocks in a local event loop, which also serves these sockets.
+// Every connection ends with the server.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+class TestHttpServer final : public QObject
+{
+public:
+    enum class Delivery {
+        Whole,   // Content-Length and the body at once
+        Slow,    // Content-Length, then the body in pieces, one piece a tick
+        Chunked, // Transfer-Encoding: chunked, one chunk a tick
+        Stall,   // read the request, never answer
+    };
+
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray location; // sent as "Location" when set
+        Delivery delivery = Delivery::Whole;
+        int pieceSize = 1024;
+        int tickMs = 10;
+    };
+
+    TestHttpServer();
+    ~TestHttpServer() override;
+    Q_DISABLE_COPY_MOVE(TestHttpServer)
+
+    // "http://127.0.0.1:<port>"
+    QString BaseUrl() const;
+    void Serve(const QString &path, Answer answer);
+    void Serve(const QString &path, const QByteArray &body) { Serve(path, Status(200, body)); }
+    static Answer Status(int status, const QByteArray &body)
+    {
+        Answer answer;
+        answer.status = status;
+        answer.body = body;
+        return answer;
+    }
+    // A chain of `hops` redirects from `path` that ends at `target`.
+    void ServeRedirectChain(const QString &path, int hops, const QString &target);
+
+    QStringList RequestedPaths() const { return m_requested; }
+    QByteArray LastUserAgent() const { return m_lastUserAgent; }
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket *socket);
+    void Respond(QTcpSocket *socket, const QString &path);
+
+    QTcpServer m_server;
+    QHash<QString, Answer> m_answers;
+    QStringList m_requested;
+    QByteArray m_lastUserAgent;
+};
