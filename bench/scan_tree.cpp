@@ -1,0 +1,38 @@
+// Scans one folder with the program's scanner and prints a summary: files,
+// folders, bytes, wall time and peak memory. Used by the scan benchmark and as
+// a quick command-line check of the scanner.
+#include "scan/DiskScanner.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qs_scan_tree FOLDER\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<TDirNode> root;
+    try {
+        root = scanner.Scan(path);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Scan failed: %s\n", e.what());
+        return 1;
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("folder=%s\nfiles=%lld\nfolders=%lld\nbytes=%lld\nextensions=%zu\nseconds=%.3f\n"
+                "max_rss_kb=%ld\n",
+                qPrintable(root->FullPath), static_cast<long long>(root->TotalFiles),
+                static_cast<long long>(root->TotalDirs), static_cast<long long>(root->TotalSize),
+                root->ExtStats.Count(), secs, ru.ru_maxrss);
+    return 0;
+}

@@ -1,0 +1,191 @@
+#include "ScanModel.h"
+
+#include "platform/FileNames.h"
+#include "platform/TextKeys.h"
+
+#include <algorithm>
+
+// --- TExtStats --------------------------------------------------------------
+
+void TExtStats::AddFile(const QString &AExt, qint64 ASize)
+{
+    AddFileKey(ExtKeyId(AExt), ASize);
+}
+
+void TExtStats::AddFileKey(TExtId key, qint64 ASize)
+{
+    auto it = std::lower_bound(FEntries.begin(), FEntries.end(), key,
+                               [](const Entry &e, TExtId k) { return e.Key < k; });
+    if (it == FEntries.end() || it->Key != key)
+        it = FEntries.insert(it, Entry{key, {}});
+    it->Stat.Bytes += ASize;
+    it->Stat.Files += 1;
+}
+
+void TExtStats::MergeFrom(const TExtStats *Src)
+{
+    if (!Src || Src->FEntries.empty())
+        return;
+    if (Src == this) {
+        for (auto &e : FEntries) {
+            e.Stat.Bytes *= 2;
+            e.Stat.Files *= 2;
+        }
+        return;
+    }
+    // Both sides are sorted by key: one linear merge.
+    std::vector<Entry> merged;
+    merged.reserve(FEntries.size() + Src->FEntries.size());
+    auto a = FEntries.begin();
+    auto b = Src->FEntries.begin();
+    while (a != FEntries.end() || b != Src->FEntries.end()) {
+        if (b == Src->FEntries.end() || (a != FEntries.end() && a->Key < b->Key)) {
+            merged.push_back(*a++);
+        } else if (a == FEntries.end() || b->Key < a->Key) {
+            merged.push_back(*b++);
+        } else {
+            Entry e = *a++;
+            e.Stat.Bytes += b->Stat.Bytes;
+            e.Stat.Files += b->Stat.Files;
+            ++b;
+            merged.push_back(e);
+        }
+    }
+    merged.shrink_to_fit();
+    FEntries = std::move(merged);
+}
+
+void TExtStats::AssignCombined(std::vector<Entry> &&entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &x, const Entry &y) { return x.Key < y.Key; });
+    size_t out = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (out > 0 && entries[out - 1].Key == entries[i].Key) {
+            entries[out - 1].Stat.Bytes += entries[i].Stat.Bytes;
+            entries[out - 1].Stat.Files += entries[i].Stat.Files;
+        } else {
+            entries[out++] = entries[i];
+        }
+    }
+    entries.resize(out);
+    entries.shrink_to_fit();
+    FEntries = std::move(entries);
+}
+
+std::vector<TExtStatPair> TExtStats::ToSortedArrayByBytesDesc() const
+{
+    std::vector<TExtStatPair> out;
+    out.reserve(FEntries.size());
+    for (const Entry &e : FEntries)
+        out.push_back(TExtStatPair{ExtText(e.Key), e.Stat.Bytes, e.Stat.Files});
+    std::sort(out.begin(), out.end(),
+              [](const TExtStatPair &x, const TExtStatPair &y) { return x.Bytes > y.Bytes; });
+    return out;
+}
+
+bool TExtStats::Find(const QString &key, TExtStat &out) const
+{
+    const TExtId id = InternExt(key);
+    auto it = std::lower_bound(FEntries.begin(), FEntries.end(), id,
+                               [](const Entry &e, TExtId k) { return e.Key < k; });
+    if (it == FEntries.end() || it->Key != id)
+        return false;
+    out = it->Stat;
+    return true;
+}
+
+// --- TFileLeaf ---------------------------------------------------------------
+
+std::string_view TFileLeaf::NameBytes() const
+{
+    return std::string_view(FParent->FLeafNames).substr(FNameOffset, FNameLength);
+}
+
+QString TFileLeaf::Name() const
+{
+    return qs::platform::DecodeFileName(NameBytes());
+}
+
+QString TFileLeaf::FullPath() const
+{
+    QString path = FParent->FullPath;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    qs::platform::AppendDecodedFileName(path, NameBytes());
+    return path;
+}
+
+TDateTime TFileLeaf::GetModifiedDateTime()
+{
+    if (Modified == 0)
+        Modified = FileTimeToLocalDateTime(ModifiedFT);
+    return Modified;
+}
+
+// --- TDirNode ----------------------------------------------------------------
+
+TDirNode::~TDirNode()
+{
+    // Free the subtree without recursion: a chain thousands of folders deep must
+    // not overflow the stack. Each node handed to the loop has its children
+    // moved out first, so its own destructor finds none.
+    std::vector<std::unique_ptr<TDirNode>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TDirNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : node->Children)
+            pending.push_back(std::move(child));
+        node->Children.clear();
+    }
+}
+
+QString FolderNameOfPath(const QString &fullPath)
+{
+    const qsizetype slash = fullPath.lastIndexOf(u'/');
+    QString name = slash >= 0 ? fullPath.mid(slash + 1) : fullPath;
+    return name.isEmpty() ? fullPath : name;
+}
+
+std::unique_ptr<TDirNode> TDirNode::MakeFolder(const QString &fullPath)
+{
+    auto node = std::make_unique<TDirNode>();
+    node->FullPath = fullPath;
+    node->Name = FolderNameOfPath(fullPath);
+    node->TotalDirs = 1;
+    return node;
+}
+
+TFileLeaf &TDirNode::AddLeaf(const QString &name, qint64 size, FILETIME modified)
+{
+    const QByteArray bytes = qs::platform::EncodeFileName(name);
+    TFileLeaf leaf;
+    leaf.FParent = this;
+    leaf.FNameOffset = static_cast<quint32>(FLeafNames.size());
+    leaf.FNameLength = static_cast<quint16>(bytes.size());
+    FLeafNames.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    leaf.Size = size;
+    leaf.ModifiedFT = modified;
+
+    // The extension: from the last dot on, when no '/' follows it.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? qs::platform::LocaleLower(name.mid(dot)) : QString();
+    leaf.FExt = InternExt(ext);
+
+    Leaves.push_back(leaf);
+    TotalSize += size;
+    TotalFiles += 1;
+    ExtStats.AddFileKey(ExtKeyId(ext), size);
+    return Leaves.back();
+}
+
+TDirNode &TDirNode::AddChild(std::unique_ptr<TDirNode> child)
+{
+    child->FParent = this;
+    TotalSize += child->TotalSize;
+    TotalFiles += child->TotalFiles;
+    TotalDirs += child->TotalDirs;
+    ExtStats.MergeFrom(&child->ExtStats);
+    Children.push_back(std::move(child));
+    return *Children.back();
+}

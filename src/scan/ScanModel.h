@@ -1,0 +1,181 @@
+// The in-memory model of one scan.
+//
+// TScanContext carries the options and the cancellation flag from the window to
+// the scanner. TDirNode is a folder with its subtree totals, its sub-folders,
+// its own files (TFileLeaf) and the per-extension counters of its whole subtree
+// (TExtStats). A node owns everything below it; every other structure in the
+// program holds plain pointers into the tree and is cleared before the tree.
+//
+// Memory is the design constraint here: disks hold millions of files, so a leaf
+// stores no strings of its own. Its name lives as the kernel's bytes in a buffer
+// of its folder, its full path is derived from the folder, and its extension is
+// an id into a process-wide table of interned extension texts. The accessors
+// Name(), FullPath() and Ext() give the texts back.
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using qs::platform::FILETIME;
+using qs::platform::TDateTime;
+using qs::platform::FileTimeToLocalDateTime;
+
+class TDirNode;
+
+// ---------------------------------------------------------------------------
+// Scan options and cancellation.
+class TScanContext
+{
+public:
+    void Cancel() { FCancelled.exchange(1, std::memory_order_seq_cst); }
+    bool IsCancelled() const { return FCancelled.load(std::memory_order_seq_cst) != 0; }
+
+    bool ExcludeModifiedBefore = false;
+    TDateTime ModifiedBefore = 0;
+    bool ExcludeLessThan = false;
+    qint64 LessThanBytes = 0;
+    bool ExcludePattern = false;
+    QString Pattern;
+    QStringList PatternMasks;
+
+private:
+    std::atomic<int> FCancelled{0};
+};
+
+// ---------------------------------------------------------------------------
+// Interned extension texts. Ids are dense and never reused; a text, once
+// interned, lives until the process ends, so ids may be read from any thread
+// that was handed a tree. Id 0 is the empty extension.
+using TExtId = quint32;
+TExtId InternExt(const QString &text);
+const QString &ExtText(TExtId id);
+// Id of the extension key: the locale-lowered text, "(none)" for an empty one.
+TExtId ExtKeyId(const QString &ext);
+
+struct TExtStat
+{
+    qint64 Bytes = 0;
+    qint64 Files = 0;
+};
+
+struct TExtStatPair
+{
+    QString Ext;
+    qint64 Bytes = 0;
+    qint64 Files = 0;
+};
+
+// Per-extension counters of a subtree. Stored as a vector sorted by key id: a
+// folder typically has a handful of extensions, and a flat vector costs a
+// fraction of a hash map per folder.
+class TExtStats
+{
+public:
+    struct Entry
+    {
+        TExtId Key = 0;
+        TExtStat Stat;
+    };
+
+    // Counts one file; the key is the extension key of AExt.
+    void AddFile(const QString &AExt, qint64 ASize);
+    // Counts one file under an already normalised key id.
+    void AddFileKey(TExtId key, qint64 ASize);
+    // Adds every counter of Src; nullptr changes nothing.
+    void MergeFrom(const TExtStats *Src);
+    std::vector<TExtStatPair> ToSortedArrayByBytesDesc() const;
+
+    // Counters of one key text ("(none)", ".txt"); false when absent.
+    bool Find(const QString &key, TExtStat &out) const;
+    const std::vector<Entry> &Entries() const { return FEntries; }
+    size_t Count() const { return FEntries.size(); }
+    bool IsEmpty() const { return FEntries.empty(); }
+
+    // Replaces the content with unsorted entries that may repeat keys: they are
+    // sorted and summed. Used to merge many sub-folders in one pass.
+    void AssignCombined(std::vector<Entry> &&entries);
+
+private:
+    std::vector<Entry> FEntries;
+};
+
+// ---------------------------------------------------------------------------
+// One accepted file. Lives inside its folder's Leaves vector.
+class TFileLeaf
+{
+public:
+    QString Name() const;
+    // The name exactly as the kernel listed it.
+    std::string_view NameBytes() const;
+    QString FullPath() const;
+    // The extension from the last dot on, lower-cased; empty when the name has none.
+    const QString &Ext() const { return ExtText(FExt); }
+    TExtId ExtId() const { return FExt; }
+    TDirNode *Parent() const { return FParent; }
+
+    // The local last-write time, converted on first use and cached.
+    TDateTime GetModifiedDateTime();
+
+    qint64 Size = 0;
+    TDateTime Modified = 0;
+    FILETIME ModifiedFT = 0;
+
+private:
+    friend class TDirNode;
+    friend class TDiskScanner;
+    TDirNode *FParent = nullptr;
+    quint32 FNameOffset = 0;
+    quint16 FNameLength = 0;
+    TExtId FExt = 0;
+};
+
+// ---------------------------------------------------------------------------
+// One folder and its subtree.
+class TDirNode
+{
+public:
+    TDirNode() = default;
+    ~TDirNode();
+    TDirNode(const TDirNode &) = delete;
+    TDirNode &operator=(const TDirNode &) = delete;
+
+    // A folder node for a path as the scanner makes it: Name from the path,
+    // TotalDirs 1.
+    static std::unique_ptr<TDirNode> MakeFolder(const QString &fullPath);
+
+    // Appends a file to this folder and counts it in this node's totals and
+    // extension counters (not in the ancestors': build trees bottom-up).
+    TFileLeaf &AddLeaf(const QString &name, qint64 size, FILETIME modified = 0);
+    // Appends a finished sub-folder and adds its totals and counters to this node.
+    TDirNode &AddChild(std::unique_ptr<TDirNode> child);
+
+    TDirNode *Parent() const { return FParent; }
+
+    QString Name;
+    QString FullPath;
+    qint64 TotalSize = 0;
+    qint64 TotalFiles = 0;
+    qint64 TotalDirs = 0;
+    std::vector<std::unique_ptr<TDirNode>> Children;
+    std::vector<TFileLeaf> Leaves;
+    TExtStats ExtStats;
+
+private:
+    friend class TFileLeaf;
+    friend class TDiskScanner;
+    TDirNode *FParent = nullptr;
+    // The names of Leaves, back to back, as the kernel's bytes.
+    std::string FLeafNames;
+};
+
+// The folder name of a path: the text after the last '/'; the path itself when
+// that is empty (the root "/").
+QString FolderNameOfPath(const QString &fullPath);

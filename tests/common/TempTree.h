@@ -1,0 +1,82 @@
+// Test fixtures on the real file system: a temporary folder that removes itself,
+// and helpers to put folders, sparse files, links and odd names into it.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qs::test {
+
+class TempTree
+{
+public:
+    TempTree()
+        : FDir(QDir(qEnvironmentVariableIsSet("QS_TEST_TMP") ? qEnvironmentVariable("QS_TEST_TMP")
+                                                            : QDir::tempPath())
+                   .filePath(QStringLiteral("qs-XXXXXX")))
+    {
+        QDir().mkpath(QFileInfo(FDir.path()).path());
+        FDir.setAutoRemove(false);
+    }
+    ~TempTree()
+    {
+        // rm copes with trees deeper than PATH_MAX, unlike QDir::removeRecursively.
+        const std::string cmd = "rm -rf '" + FDir.path().toStdString() + "'";
+        [[maybe_unused]] int rc = std::system(cmd.c_str());
+    }
+    TempTree(const TempTree &) = delete;
+    TempTree &operator=(const TempTree &) = delete;
+
+    QString Path() const { return FDir.path(); }
+    QByteArray Bytes(const QByteArray &rel = {}) const
+    {
+        QByteArray p = FDir.path().toUtf8();
+        if (!rel.isEmpty())
+            p += '/' + rel;
+        return p;
+    }
+
+    // Makes folders along a relative path (raw bytes, '/'-separated).
+    void Dir(const QByteArray &rel) const
+    {
+        QByteArray p = FDir.path().toUtf8();
+        for (const QByteArray &part : rel.split('/')) {
+            p += '/' + part;
+            ::mkdir(p.constData(), 0755);
+        }
+    }
+    // A sparse file of the given apparent size; parent folders are made.
+    void File(const QByteArray &rel, qint64 size = 0, qint64 mtimeSeconds = -1) const
+    {
+        const qsizetype slash = rel.lastIndexOf('/');
+        if (slash > 0)
+            Dir(rel.left(slash));
+        const QByteArray p = Bytes(rel);
+        const int fd = ::open(p.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] int rc = ::ftruncate(fd, size);
+            ::close(fd);
+        }
+        if (mtimeSeconds >= 0) {
+            timespec times[2] = {{mtimeSeconds, 0}, {mtimeSeconds, 0}};
+            ::utimensat(AT_FDCWD, p.constData(), times, 0);
+        }
+    }
+    void Link(const QByteArray &target, const QByteArray &rel) const
+    {
+        [[maybe_unused]] int rc = ::symlink(target.constData(), Bytes(rel).constData());
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+} // namespace qs::test

@@ -1,0 +1,452 @@
+#include "scan/DiskScanner.h"
+
+#include "TempTree.h"
+#include "platform/FileNames.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using qs::test::TempTree;
+
+namespace {
+
+// Checks the model's invariants on every node and returns the number of nodes.
+qint64 CheckInvariants(const TDirNode &node)
+{
+    qint64 size = 0, files = 0, dirs = 1, nodes = 1;
+    std::map<QString, TExtStat> exts;
+    for (const TFileLeaf &leaf : node.Leaves) {
+        size += leaf.Size;
+        ++files;
+        EXPECT_EQ(leaf.Parent(), &node);
+        auto &e = exts[leaf.Ext().isEmpty() ? QStringLiteral("(none)") : leaf.Ext()];
+        e.Bytes += leaf.Size;
+        e.Files += 1;
+    }
+    for (const auto &child : node.Children) {
+        nodes += CheckInvariants(*child);
+        EXPECT_EQ(child->Parent(), &node);
+        size += child->TotalSize;
+        files += child->TotalFiles;
+        dirs += child->TotalDirs;
+        for (const auto &e : child->ExtStats.Entries()) {
+            auto &agg = exts[ExtText(e.Key)];
+            agg.Bytes += e.Stat.Bytes;
+            agg.Files += e.Stat.Files;
+        }
+    }
+    EXPECT_EQ(node.TotalSize, size) << node.FullPath.toStdString();
+    EXPECT_EQ(node.TotalFiles, files) << node.FullPath.toStdString();
+    EXPECT_EQ(node.TotalDirs, dirs) << node.FullPath.toStdString();
+    EXPECT_EQ(node.ExtStats.Count(), exts.size()) << node.FullPath.toStdString();
+    for (const auto &[key, stat] : exts) {
+        TExtStat got;
+        EXPECT_TRUE(node.ExtStats.Find(key, got)) << key.toStdString();
+        EXPECT_EQ(got.Bytes, stat.Bytes);
+        EXPECT_EQ(got.Files, stat.Files);
+    }
+    return nodes;
+}
+
+QString RunFind(const QString &dir, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("find"), QStringList{dir} + args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::unique_ptr<TDirNode> ScanPath(const QString &path, const TScanContext *ctx = nullptr)
+{
+    static TScanContext none;
+    TDiskScanner scanner(ctx ? ctx : &none);
+    return scanner.Scan(path);
+}
+
+const TDirNode *ChildNamed(const TDirNode &node, const QString &name)
+{
+    for (const auto &c : node.Children)
+        if (c->Name == name)
+            return c.get();
+    return nullptr;
+}
+
+const TFileLeaf *LeafNamed(const TDirNode &node, const QString &name)
+{
+    for (const auto &l : node.Leaves)
+        if (l.Name() == name)
+            return &l;
+    return nullptr;
+}
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// A fixture with the odd entries a real disk holds.
+void MakeOddTree(const TempTree &t)
+{
+    t.File("a.txt", 100);
+    t.File(".hidden", 7);
+    t.File("noext", 0);
+    t.File("trailing.", 3);
+    t.File("with space and\nnewline.log", 11);
+    t.File("sub/deeper/b.TXT", 2000);
+    t.File("sub/deeper/c.tar.gz", 123456789);
+    t.File("sub/empty-file", 0);
+    t.Dir("emptydir");
+    t.File(QByteArray(255, 'n'), 5);
+    t.File("bad-\xe9-name.bin", 9);
+    t.Link("sub", "link-to-sub");
+    t.Link("a.txt", "link-to-file");
+    t.Link("loop", "loop"); // a link to itself
+    t.Link("..", "sub/up");  // a loop back to the parent
+    ::mkfifo(t.Bytes("sub/pipe").constData(), 0644);
+}
+
+} // namespace
+
+TEST(DiskScanner, TotalsMatchFindOnAnOddTree)
+{
+    TempTree t;
+    MakeOddTree(t);
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    auto root = scanner.Scan(t.Path());
+    ASSERT_TRUE(root);
+    CheckInvariants(*root);
+
+    // Files are everything that is neither a folder nor a link (the FIFO too).
+    const QStringList sizes = RunFind(t.Path(), {"!", "-type", "d", "!", "-type", "l", "-printf", "%s\\n"})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    qint64 bytes = 0;
+    for (const QString &s : sizes)
+        bytes += s.toLongLong();
+    const qint64 dirs = RunFind(t.Path(), {"-type", "d", "-printf", "x\\n"}).count(u'\n');
+    EXPECT_EQ(root->TotalFiles, sizes.size());
+    EXPECT_EQ(root->TotalSize, bytes);
+    EXPECT_EQ(root->TotalDirs, dirs);
+    EXPECT_EQ(scanner.FilesScanned(), sizes.size());
+    EXPECT_EQ(scanner.DirsScanned(), dirs);
+    EXPECT_EQ(scanner.BytesScanned(), bytes);
+
+    // Links are neither entered nor counted.
+    EXPECT_EQ(ChildNamed(*root, QStringLiteral("link-to-sub")), nullptr);
+    EXPECT_EQ(LeafNamed(*root, QStringLiteral("link-to-file")), nullptr);
+    EXPECT_EQ(LeafNamed(*root, QStringLiteral("loop")), nullptr);
+}
+
+TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
+{
+    TempTree t;
+    MakeOddTree(t);
+    auto root = ScanPath(t.Path());
+    ASSERT_TRUE(root);
+
+    struct Case
+    {
+        QByteArray bytes;
+        QString ext;
+    } cases[] = {
+        {"a.txt", ".txt"},
+        {".hidden", ".hidden"},
+        {"noext", ""},
+        {"trailing.", "."},
+        {"with space and\nnewline.log", ".log"},
+        {QByteArray(255, 'n'), ""},
+        {"bad-\xe9-name.bin", ".bin"},
+    };
+    for (const Case &c : cases) {
+        const QString name = qs::platform::DecodeFileName(std::string_view(c.bytes.constData(), c.bytes.size()));
+        const TFileLeaf *leaf = LeafNamed(*root, name);
+        ASSERT_NE(leaf, nullptr) << c.bytes.toStdString();
+        EXPECT_EQ(leaf->NameBytes(), std::string_view(c.bytes.constData(), c.bytes.size()));
+        EXPECT_EQ(leaf->Ext(), c.ext);
+        // The full path leads back to the very same file.
+        const QByteArray full = qs::platform::EncodeFileName(leaf->FullPath());
+        EXPECT_EQ(full, t.Bytes(c.bytes));
+        struct stat st{};
+        EXPECT_EQ(::lstat(full.constData(), &st), 0);
+        EXPECT_EQ(st.st_size, leaf->Size);
+    }
+    const TDirNode *deeper = ChildNamed(*ChildNamed(*root, QStringLiteral("sub")), QStringLiteral("deeper"));
+    ASSERT_NE(deeper, nullptr);
+    EXPECT_EQ(deeper->FullPath, t.Path() + QStringLiteral("/sub/deeper"));
+    EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("b.TXT"))->Ext(), QStringLiteral(".txt"));
+    EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("c.tar.gz"))->Ext(), QStringLiteral(".gz"));
+    TExtStat gz;
+    EXPECT_TRUE(root->ExtStats.Find(QStringLiteral(".gz"), gz));
+    EXPECT_EQ(gz.Bytes, 123456789);
+}
+
+TEST(DiskScanner, RootPathForms)
+{
+    TempTree t;
+    t.File("x/f.dat", 4);
+    auto plain = ScanPath(t.Path() + QStringLiteral("/x"));
+    auto slashed = ScanPath(t.Path() + QStringLiteral("/x/"));
+    ASSERT_TRUE(plain && slashed);
+    EXPECT_EQ(plain->FullPath, slashed->FullPath);
+    EXPECT_EQ(plain->Name, QStringLiteral("x"));
+
+    // The folder asked for may itself be a link: it is followed.
+    t.Link("x", "via-link");
+    auto linked = ScanPath(t.Path() + QStringLiteral("/via-link"));
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->TotalFiles, 1);
+    EXPECT_EQ(linked->Leaves[0].FullPath(), t.Path() + QStringLiteral("/via-link/f.dat"));
+
+    // The file-system root keeps "/" as both name and path (cancelled at its
+    // first progress call, before any entry is taken).
+    TScanContext ctx;
+    TDiskScanner rootScanner(&ctx);
+    rootScanner.OnProgress = [&](const QString &, qint64, qint64) { ctx.Cancel(); };
+    std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    auto fsRoot = rootScanner.Scan(QStringLiteral("/"));
+    ASSERT_TRUE(fsRoot);
+    EXPECT_EQ(fsRoot->FullPath, QStringLiteral("/"));
+    EXPECT_EQ(fsRoot->Name, QStringLiteral("/"));
+    EXPECT_EQ(fsRoot->TotalDirs, 1);
+}
+
+TEST(DiskScanner, UnlistableRootIsAnEmptyNode)
+{
+    TempTree t;
+    t.File("plain-file", 10);
+    for (const QString &path : {t.Path() + QStringLiteral("/missing"), t.Path() + QStringLiteral("/plain-file")}) {
+        TScanContext ctx;
+        TDiskScanner scanner(&ctx);
+        auto node = scanner.Scan(path);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->TotalDirs, 1);
+        EXPECT_EQ(node->TotalFiles, 0);
+        EXPECT_TRUE(node->Children.empty());
+        EXPECT_EQ(scanner.DirsScanned(), 1);
+    }
+}
+
+TEST(DiskScanner, FolderVanishingDuringTheScanBecomesEmpty)
+{
+    TempTree t;
+    t.File("keep/k.txt", 1);
+    t.File("gone/g1.txt", 1);
+    t.File("gone/sub/g2.txt", 1);
+    const QString victim = t.Path() + QStringLiteral("/gone");
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    // Each call sleeps past the throttle so the next folder is reported too; the
+    // call for "gone" comes after the parent's listing and before "gone" is opened.
+    scanner.OnProgress = [&](const QString &path, qint64, qint64) {
+        if (path == victim)
+            QDir(victim).removeRecursively();
+        std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    auto root = scanner.Scan(t.Path());
+    ASSERT_TRUE(root);
+    CheckInvariants(*root);
+    const TDirNode *gone = ChildNamed(*root, QStringLiteral("gone"));
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->TotalDirs, 1);
+    EXPECT_TRUE(gone->Leaves.empty());
+    EXPECT_EQ(root->TotalFiles, 1);
+}
+
+TEST(DiskScanner, FiltersInOrder)
+{
+    TempTree t;
+    const qint64 cutoff = 1600000000; // 2020-09-13
+    t.File("empty.dat", 0, cutoff + 10);
+    t.File("one.dat", 1, cutoff + 10);
+    t.File("Pagefile.SYS", 50, cutoff + 10);
+    t.File("old.dat", 10, cutoff - 10);
+    t.File("exact.dat", 10, cutoff);
+    t.File("MySomeFileNameDir/inner.dat", 20, cutoff + 10);
+    t.File("plain/x.SomeFileName.y", 30, cutoff + 10);
+    t.File("plain/kept.dat", 40, cutoff + 10);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(TScanContext &)> setup;
+        qint64 files, bytesInTree;
+    } cases[] = {
+        {"no filter", [](TScanContext &) {}, 8, 161},
+        {"size 0 is off", [](TScanContext &c) { c.ExcludeLessThan = true; c.LessThanBytes = 0; }, 8, 161},
+        {"size 1 drops empty files", [](TScanContext &c) { c.ExcludeLessThan = true; c.LessThanBytes = 1; }, 7, 161},
+        {"masks", [](TScanContext &c) {
+             c.ExcludePattern = true;
+             c.PatternMasks = {QStringLiteral("*.sys"), QStringLiteral("*somefilename*")};
+         }, 5, 61},
+        {"pattern off ignores masks", [](TScanContext &c) {
+             c.PatternMasks = {QStringLiteral("*")};
+         }, 8, 161},
+        {"date keeps the exact cut-off", [&](TScanContext &c) {
+             c.ExcludeModifiedBefore = true;
+             c.ModifiedBefore = FileTimeToLocalDateTime(qs::platform::FileTimeFromUnix(cutoff, 0));
+         }, 7, 151},
+    };
+    for (const Case &c : cases) {
+        TScanContext ctx;
+        c.setup(ctx);
+        TDiskScanner scanner(&ctx);
+        auto root = scanner.Scan(t.Path());
+        ASSERT_TRUE(root) << c.what;
+        CheckInvariants(*root);
+        EXPECT_EQ(root->TotalFiles, c.files) << c.what;
+        EXPECT_EQ(root->TotalSize, c.bytesInTree) << c.what;
+        EXPECT_EQ(scanner.FilesScanned(), c.files) << c.what;
+        EXPECT_EQ(scanner.BytesScanned(), 161) << c.what << ": excluded files still count as met";
+        EXPECT_EQ(root->TotalDirs, 3) << c.what << ": folders are never filtered";
+    }
+}
+
+TEST(DiskScanner, MalformedMaskFailsTheScanOnlyWhenAFileIsTested)
+{
+    TempTree t;
+    t.Dir("only/folders");
+    TScanContext ctx;
+    ctx.ExcludePattern = true;
+    ctx.PatternMasks = {QStringLiteral("*.txt"), QStringLiteral("[abc")};
+    EXPECT_NO_THROW(ScanPath(t.Path(), &ctx)); // no file, no test, no error
+
+    t.File("only/folders/f.bin", 1);
+    try {
+        ScanPath(t.Path(), &ctx);
+        FAIL() << "expected an error";
+    } catch (const EMaskException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'[ABC' is an invalid mask at (1)"));
+    }
+}
+
+TEST(DiskScanner, CancelBeforeAndDuringTheScan)
+{
+    TempTree t;
+    for (int d = 0; d < 5; ++d)
+        for (int f = 0; f < 20; ++f)
+            t.File(QByteArray("d") + QByteArray::number(d) + "/f" + QByteArray::number(f), f);
+
+    TScanContext cancelled;
+    cancelled.Cancel();
+    TDiskScanner early(&cancelled);
+    EXPECT_EQ(early.Scan(t.Path()), nullptr);
+    EXPECT_EQ(early.Scan(t.Path()), nullptr); // and again after a cancel
+
+    // Cancel from another thread at the first progress call after the first
+    // few files: not one more entry is taken.
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    qint64 filesAtCancel = -1;
+    scanner.OnProgress = [&](const QString &, qint64 files, qint64) {
+        if (filesAtCancel < 0 && files >= 7) {
+            filesAtCancel = files;
+            std::thread([&] { ctx.Cancel(); }).join();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    auto root = scanner.Scan(t.Path());
+    ASSERT_TRUE(root);
+    ASSERT_GE(filesAtCancel, 7);
+    EXPECT_EQ(scanner.FilesScanned(), filesAtCancel);
+    EXPECT_EQ(root->TotalFiles, filesAtCancel);
+    CheckInvariants(*root);
+}
+
+TEST(DiskScanner, ProgressIsThrottledAndNeverRightAfterReset)
+{
+    TempTree t;
+    for (int d = 0; d < 30; ++d)
+        t.File(QByteArray("d") + QByteArray::number(d) + "/f", 1);
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    std::vector<quint32> ticks;
+    scanner.OnProgress = [&](const QString &path, qint64, qint64) {
+        ticks.push_back(qs::platform::GetTickCount());
+        EXPECT_TRUE(path.startsWith(t.Path()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    const quint32 reset = qs::platform::GetTickCount();
+    scanner.ResetCounters();
+    auto root = scanner.Scan(t.Path());
+    ASSERT_TRUE(root);
+    quint32 last = reset;
+    for (quint32 tick : ticks) {
+        EXPECT_GE(quint32(tick - last), 80u);
+        last = tick;
+    }
+}
+
+TEST(DiskScanner, TenThousandLevelsDeepWithBoundedDescriptors)
+{
+    TempTree t;
+    const int depth = 10000;
+    {
+        int fd = ::open(t.Path().toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth; ++i) {
+            ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            if (i % 1000 == 0) {
+                const int file = ::openat(fd, "f.txt", O_CREAT | O_WRONLY, 0644);
+                ::close(file);
+            }
+            ::close(fd);
+            fd = next;
+        }
+        ::close(fd);
+    }
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    int maxFds = 0;
+    scanner.OnProgress = [&](const QString &, qint64, qint64) {
+        maxFds = std::max(maxFds, OpenDescriptors());
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    const int before = OpenDescriptors();
+    auto root = scanner.Scan(t.Path());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->TotalDirs, depth + 1);
+    EXPECT_EQ(root->TotalFiles, depth / 1000);
+    EXPECT_LT(maxFds - before, 100);
+    EXPECT_EQ(OpenDescriptors(), before);
+    // The deepest file's path leads back to it, through more than PATH_MAX bytes.
+    const TDirNode *n = root.get();
+    while (!n->Children.empty())
+        n = n->Children[0].get();
+    EXPECT_GT(n->FullPath.size(), 4096 * 4);
+}
+
+TEST(DiskScanner, HundredThousandEntriesInOneFolder)
+{
+    TempTree t;
+    t.Dir("big");
+    const int dirfd = ::open(t.Bytes("big").constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 100000; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "file%06d.e%d", i, i % 50);
+        ::close(::openat(dirfd, name, O_CREAT | O_WRONLY, 0644));
+    }
+    ::close(dirfd);
+    TScanContext ctx;
+    auto root = ScanPath(t.Path(), &ctx);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->Children.size(), 1u);
+    EXPECT_EQ(root->Children[0]->Leaves.size(), 100000u);
+    EXPECT_EQ(root->ExtStats.Count(), 50u);
+    CheckInvariants(*root);
+}
