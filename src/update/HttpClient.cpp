@@ -49,8 +49,10 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     };
 
     // The read time-out restarts whenever bytes arrive.
+    // Precise timers: a coarse one may fire 5 % late, and the time-outs bound the start-up.
     QTimer idle;
     idle.setSingleShot(true);
+    idle.setTimerType(Qt::PreciseTimer);
     QObject::connect(&idle, &QTimer::timeout, &loop,
                      [&] { fail(QStringLiteral("Read timed out.")); });
     const auto restartIdle = [&] {
@@ -59,6 +61,7 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     };
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop,
                      [&] { fail(QStringLiteral("Timed out.")); });
     if (!m_deadline.isForever())
@@ -78,27 +81,26 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
         restartIdle();
         drain();
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64) {
-                         restartIdle();
-                         if (!m_progress || !failure.isEmpty())
-                             return;
-                         Progress progress;
-                         progress.bytesSoFar = received;
-                         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-                         progress.contentLength = length.isValid() ? length.toLongLong() : -1;
-                         progress.transferEncoding = reply->rawHeader("Transfer-Encoding");
-                         const QString error = m_progress(progress);
-                         if (!error.isEmpty())
-                             fail(error);
-                     });
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+            restartIdle();
+            if (!m_progress || !failure.isEmpty())
+                return;
+            Progress progress;
+            progress.bytesSoFar = received;
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress.contentLength = length.isValid() ? length.toLongLong() : -1;
+            progress.transferEncoding = reply->rawHeader("Transfer-Encoding");
+            const QString error = m_progress(progress);
+            if (!error.isEmpty())
+                fail(error);
+        });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
     m_abortRunning = fail;
     restartIdle();
     if (!reply->isFinished()) {
-        loop.exec(m_allowUserInput ? QEventLoop::AllEvents
-                                   : QEventLoop::ExcludeUserInputEvents);
+        loop.exec(m_allowUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     m_abortRunning = nullptr;
 
@@ -109,8 +111,10 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
         // Anything but a 2xx answer (an unfollowed redirect, for instance) is no document.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299) {
-            failure = QStringLiteral("HTTP %1 %2").arg(status).arg(
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            failure =
+                QStringLiteral("HTTP %1 %2")
+                    .arg(status)
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         }
     }
     return {failure.isEmpty(), failure};

@@ -23,7 +23,7 @@ public:
     struct Progress
     {
         qint64 bytesSoFar = 0;
-        qint64 contentLength = -1; // -1 when the response gives none
+        qint64 contentLength = -1;   // -1 when the response gives none
         QByteArray transferEncoding; // the response's Transfer-Encoding header, as sent
     };
     // Returns an empty text to go on, or the text of the failure that aborts the transfer.

@@ -28,8 +28,8 @@ bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fil
                                  QString *error)
 {
     Close();
-    QByteArray folderTemplate =
-        platform::EncodeFileName(QString(parentFolder + QStringLiteral("/quiltspan-update-XXXXXX")));
+    QByteArray folderTemplate = platform::EncodeFileName(
+        QString(parentFolder + QStringLiteral("/quiltspan-update-XXXXXX")));
     // mkdtemp makes a folder with a fresh name and mode 0700, or fails: never an existing one.
     if (::mkdtemp(folderTemplate.data()) == nullptr) {
         *error = SystemError(QStringLiteral("Cannot create folder %1").arg(parentFolder), errno);
@@ -37,14 +37,15 @@ bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fil
     }
     m_folder = platform::DecodeFileName(folderTemplate.toStdString());
 
-    const int dirFd = ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dirFd =
+        ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
         *error = SystemError(QStringLiteral("Cannot open folder %1").arg(m_folder), errno);
         return false;
     }
     const QByteArray name = platform::EncodeFileName(fileName);
-    m_fd = ::openat(dirFd, name.constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    m_fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0700);
     const int openError = errno;
     ::close(dirFd);
     m_path = m_folder + u'/' + fileName;

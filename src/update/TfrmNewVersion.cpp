@@ -149,7 +149,8 @@ void TfrmNewVersion::btUpdateNowClick()
     if (!failure.isEmpty()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
                         ShownText(QStringLiteral("Failed to download update. Please download "
-                                                 "manually on website.\r\n\r\n") + failure),
+                                                 "manually on website.\r\n\r\n") +
+                                  failure),
                         QMessageBox::Ok, this);
         box.exec();
         platform::Desktop().OpenUrl(QUrl(m_settings.siteBaseUrl + u'/'));
@@ -204,7 +205,8 @@ QString TfrmNewVersion::DownloadWork(const HttpClient::Progress &progress)
     if (DownloadCancelled)
         return kCancelledText;
     if (!progress.transferEncoding.toLower().contains("chunked") && progress.contentLength > 0) {
-        ProgressBar1->setValue(static_cast<int>(progress.bytesSoFar * 100 / progress.contentLength));
+        ProgressBar1->setValue(
+            static_cast<int>(progress.bytesSoFar * 100 / progress.contentLength));
         ProgressBar1->repaint();
         // The transfer's own event loop lets the other pending messages run.
     }

@@ -69,7 +69,8 @@ QString DisplayVersion(QStringView versionText)
 
 std::optional<QByteArray> ParsePublishedDigest(const QByteArray &document)
 {
-    const QByteArray word = document.trimmed().split('\n').value(0).simplified().split(' ').value(0);
+    const QByteArray word =
+        document.trimmed().split('\n').value(0).simplified().split(' ').value(0);
     if (word.size() != 64)
         return std::nullopt;
     for (char c : word) {

@@ -19,8 +19,8 @@ QStringList DocumentLines(const QByteArray &utf8);
 // version still allowed to run B.
 struct VersionLine
 {
-    QString latestText; // A as written, for its display form
-    int latest = 0;     // A
+    QString latestText;    // A as written, for its display form
+    int latest = 0;        // A
     int lowestAllowed = 0; // B
 };
 

@@ -18,11 +18,14 @@ bool CheckForNewVersion(const UpdateSettings &settings)
     http.SetReadTimeout(settings.readTimeoutMs);
     // A site that accepts but answers slowly must not hold up the start for longer than
     // one read time-out in all, however its bytes trickle in.
-    http.SetDeadline(QDeadlineTimer(settings.readTimeoutMs));
+    if (settings.readTimeoutMs > 0)
+        http.SetDeadline(QDeadlineTimer(settings.readTimeoutMs));
 
     QByteArray document;
-    if (!http.Get(QUrl(settings.siteBaseUrl + QStringLiteral("/download/version/quiltspan-version.html")),
-                  document).ok) {
+    if (!http.Get(QUrl(settings.siteBaseUrl +
+                       QStringLiteral("/download/version/quiltspan-version.html")),
+                  document)
+             .ok) {
         return false;
     }
     const QStringList versionLines = DocumentLines(document);
@@ -34,8 +37,10 @@ bool CheckForNewVersion(const UpdateSettings &settings)
         return false;
 
     document.clear();
-    if (!http.Get(QUrl(settings.siteBaseUrl + QStringLiteral("/download/version/quiltspan-changes.html")),
-                  document).ok) {
+    if (!http.Get(QUrl(settings.siteBaseUrl +
+                       QStringLiteral("/download/version/quiltspan-changes.html")),
+                  document)
+             .ok) {
         return false;
     }
     QStringList changes = DocumentLines(document);
@@ -43,10 +48,12 @@ bool CheckForNewVersion(const UpdateSettings &settings)
 
     const QString shown = DisplayVersion(version->latestText);
     const bool mandatory = version->lowestAllowed > RunningVersion;
-    const QString head = mandatory
-        ? QStringLiteral("This version of the software is out of date. You must download the "
-                         "current version %1 to continue using the software.").arg(shown)
-        : QStringLiteral("The new version %1 is available").arg(shown);
+    const QString head =
+        mandatory
+            ? QStringLiteral("This version of the software is out of date. You must download the "
+                             "current version %1 to continue using the software.")
+                  .arg(shown)
+            : QStringLiteral("The new version %1 is available").arg(shown);
 
     QString message = head + QStringLiteral("\r\n\r\nWhat's new:\r\n");
     for (const QString &line : changes)

@@ -28,8 +28,8 @@ struct UpdateSettings
 };
 
 // Module state, set by the check and by the dialog.
-inline QString NewVersionMessage;   // the text the dialog shows
-inline bool ExitAfterDialog = false; // the program ends when the dialog closes
+inline QString NewVersionMessage;      // the text the dialog shows
+inline bool ExitAfterDialog = false;   // the program ends when the dialog closes
 inline bool DownloadCancelled = false; // the user asked to abort the running download
 
 // True when the dialog must be shown; NewVersionMessage and ExitAfterDialog are then set.

@@ -36,7 +36,8 @@ QByteArray Installer(int size)
 
 QByteArray DigestDocument(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  quiltspan.exe\n";
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() +
+           "  quiltspan.exe\n";
 }
 
 class NewVersionDialog : public ::testing::Test
@@ -83,7 +84,8 @@ TEST_F(NewVersionDialog, OfferShowsMessageAndCaptions)
         auto dialog = ShowDialog();
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" Quiltspan"));
         EXPECT_EQ(dialog->btUpdateNow->text(), QStringLiteral("Update Now"));
-        EXPECT_EQ(dialog->btCancel->text(), mandatory ? QStringLiteral("Exit") : QStringLiteral("Skip"));
+        EXPECT_EQ(dialog->btCancel->text(),
+                  mandatory ? QStringLiteral("Exit") : QStringLiteral("Skip"));
         EXPECT_EQ(dialog->Label1->text(),
                   QStringLiteral("The new version 2.5 is available\n\nWhat's new:\nFaster\n"));
         EXPECT_FALSE(dialog->ProgressBar1->isVisible());
@@ -92,8 +94,16 @@ TEST_F(NewVersionDialog, OfferShowsMessageAndCaptions)
 
 TEST_F(NewVersionDialog, SkipOrCloseGoesOnUnlessMandatory)
 {
-    const struct { bool mandatory; bool byButton; int tag; } cases[] = {
-        {false, true, 1}, {false, false, 1}, {true, true, 0}, {true, false, 0},
+    const struct
+    {
+        bool mandatory;
+        bool byButton;
+        int tag;
+    } cases[] = {
+        {false, true, 1},
+        {false, false, 1},
+        {true, true, 0},
+        {true, false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mandatory " << c.mandatory << " button " << c.byButton);
@@ -120,7 +130,8 @@ TEST_F(NewVersionDialog, GoodDigestStartsInstallerFromPrivateFolder)
     ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
     victim.write("keep me");
     victim.close();
-    ASSERT_TRUE(QFile::link(victim.fileName(), temp.filePath(QStringLiteral("marvendo_update.exe"))));
+    ASSERT_TRUE(
+        QFile::link(victim.fileName(), temp.filePath(QStringLiteral("marvendo_update.exe"))));
 
     ModalWatcher watcher;
     auto dialog = ShowDialog();
@@ -152,7 +163,12 @@ TEST_F(NewVersionDialog, GoodDigestStartsInstallerFromPrivateFolder)
 TEST_F(NewVersionDialog, MissingOrWrongDigestNeverStartsInstaller)
 {
     const QByteArray installer = Installer(20000);
-    const struct { const char *name; std::optional<QByteArray> digest; QString reason; } cases[] = {
+    const struct
+    {
+        const char *name;
+        std::optional<QByteArray> digest;
+        QString reason;
+    } cases[] = {
         {"wrong", DigestDocument(installer + "x"),
          QStringLiteral("The downloaded installer does not match its published SHA-256 digest.")},
         {"garbled", QByteArray("<html>404</html>"),
@@ -201,8 +217,8 @@ TEST_F(NewVersionDialog, AbortDuringSlowDownloadReportsAndEnds)
     bool barShown = false;
     ModalWatcher watcher;
     watcher.onWindow = [&](QWidget *window) {
-        if (window != dialog.get() || dialog->ProgressBar1->value() < 2
-            || !captionWhileDownloading.isEmpty())
+        if (window != dialog.get() || dialog->ProgressBar1->value() < 2 ||
+            !captionWhileDownloading.isEmpty())
             return;
         captionWhileDownloading = dialog->btCancel->text();
         updateEnabledWhileDownloading = dialog->btUpdateNow->isEnabled();
@@ -284,7 +300,13 @@ TEST_F(NewVersionDialog, ChunkedDownloadShowsNoProgressAndCompletes)
 // The program entry's call: the verdict of the check and the modal dialog together.
 TEST_F(NewVersionDialog, ProgramEntryVerdict)
 {
-    const struct { const char *version; const char *button; bool goesOn; bool dialog; } cases[] = {
+    const struct
+    {
+        const char *version;
+        const char *button;
+        bool goesOn;
+        bool dialog;
+    } cases[] = {
         {"24/24", nullptr, true, false},
         {"25/24", "Skip", true, true},
         {"25/25", "Exit", false, true},

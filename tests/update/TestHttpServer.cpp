@@ -80,9 +80,11 @@ void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
     if (answer.delivery == Delivery::Stall)
         return;
 
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " "
-        + (answer.status == 200 ? "OK" : answer.status == 302 ? "Found" : "Not Found")
-        + "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " +
+                      (answer.status == 200   ? "OK"
+                       : answer.status == 302 ? "Found"
+                                              : "Not Found") +
+                      "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
     if (!answer.location.isEmpty())
         head += "Location: " + answer.location + "\r\n";
     if (answer.delivery == Delivery::Chunked)

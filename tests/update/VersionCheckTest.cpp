@@ -131,8 +131,14 @@ TEST_F(VersionCheck, UnreachableOrSilentSiteGivesUpWithinReadTimeout)
     trickle.pieceSize = 1;
     trickle.tickMs = 50;
 
-    const struct { const char *name; std::optional<TestHttpServer::Answer> answer; } cases[] = {
-        {"refused", std::nullopt}, {"stall", stall}, {"trickle", trickle},
+    const struct
+    {
+        const char *name;
+        std::optional<TestHttpServer::Answer> answer;
+    } cases[] = {
+        {"refused", std::nullopt},
+        {"stall", stall},
+        {"trickle", trickle},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

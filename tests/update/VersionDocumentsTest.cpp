@@ -6,16 +6,30 @@ using namespace qs::update;
 
 TEST(VersionDocuments, DisplayFormPutsPointBeforeLastDigit)
 {
-    const struct { const char *text; const char *shown; } cases[] = {
-        {"25", "2.5"}, {"100", "10.0"}, {"5", ".5"}, {"24", "2.4"},
+    const struct
+    {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"25", "2.5"},
+        {"100", "10.0"},
+        {"5", ".5"},
+        {"24", "2.4"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DisplayVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(DisplayVersion(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown))
+            << c.text;
 }
 
 TEST(VersionDocuments, VersionLineNeedsTwoIntegersAroundFirstSlash)
 {
-    const struct { const char *line; bool ok; int a; int b; } cases[] = {
+    const struct
+    {
+        const char *line;
+        bool ok;
+        int a;
+        int b;
+    } cases[] = {
         {"25/24", true, 25, 24},
         {"100/9", true, 100, 9},
         {"+25/-1", true, 25, -1},
@@ -42,10 +56,14 @@ TEST(VersionDocuments, VersionLineNeedsTwoIntegersAroundFirstSlash)
 
 TEST(VersionDocuments, LinesSplitOnEveryBreakAndDropByteOrderMark)
 {
-    EXPECT_EQ(DocumentLines("\xEF\xBB\xBF" "25/24\r\nnext"), (QStringList{"25/24", "next"}));
+    EXPECT_EQ(DocumentLines("\xEF\xBB\xBF"
+                            "25/24\r\nnext"),
+              (QStringList{"25/24", "next"}));
     EXPECT_EQ(DocumentLines("a\rb\nc\r\n"), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(DocumentLines("a\n\n  \nb"), (QStringList{"a", "", "  ", "b"}));
-    EXPECT_EQ(DocumentLines("Gr\xC3\xBC\xC3\x9F" "e"), (QStringList{QStringLiteral("Grüße")}));
+    EXPECT_EQ(DocumentLines("Gr\xC3\xBC\xC3\x9F"
+                            "e"),
+              (QStringList{QStringLiteral("Grüße")}));
     EXPECT_TRUE(DocumentLines("").isEmpty());
 }
 
