@@ -1,0 +1,261 @@
+#include "treemap/DupTreemapLayout.h"
+
+#include "platform/TextKeys.h"
+#include "treemap/RectCanvas.h"
+#include "treemap/Squarify.h"
+
+#include <QSet>
+
+using namespace qs::treemap;
+using qs::platform::PathKey;
+
+QString TDupItem::FullPath() const
+{
+    if (const TDirNode *d = Dir())
+        return d->FullPath;
+    if (const TFileLeaf *f = FileLeaf())
+        return f->FullPath();
+    return {};
+}
+
+QString TDupItem::UpperPath() const
+{
+    return PathKey(FullPath());
+}
+
+// What the duplicates treemap adds to the squarified build: subfolders holding
+// duplicates, weighted by their duplicate bytes, then the folder's duplicate
+// files (also those of 0 bytes, which get an area of 0 and so no cell).
+struct TDupLayoutOps
+{
+    using TEntry = TDupTreemapLayout::TEntry;
+    TDupTreemapLayout &L;
+    TDirNode *Root;
+
+    bool CollectMembers(const TEntry *parent, TRect rect, int, std::vector<TEntry> &entries,
+                        TRect &inner)
+    {
+        auto *node = parent ? static_cast<TDirNode *>(parent->Obj) : Root;
+        if (!node || rect.IsEmpty())
+            return false;
+        for (const auto &child : node->Children) {
+            const qint64 bytes = L.DupBytes(child.get());
+            if (bytes > 0)
+                entries.push_back({0, bytes, child.get(), true, TDupTreemapLayout::kFolderColor});
+        }
+        auto memo = L.FDupBytesMemo.find(node);
+        if (memo != L.FDupBytesMemo.end()) {
+            const auto &d = memo->second;
+            for (quint32 i = d.FirstFile; i < d.FirstFile + d.FileCount; ++i) {
+                const auto &f = L.FDupFiles[i];
+                entries.push_back({0, f.Leaf->Size, f.Leaf, false, f.Color});
+            }
+        }
+        inner = rect;
+        return !entries.empty();
+    }
+
+    bool PlaceEntry(const TEntry &e, const TRect &cell, int depth, TRect &itemRect)
+    {
+        if (cell.IsEmpty())
+            return false;
+        itemRect = ItemInset(cell);
+        TDupItem it;
+        it.Rect = itemRect;
+        it.Depth = depth;
+        it.Kind = e.IsDir ? TDupKind::dkDir : TDupKind::dkFile;
+        it.FObj = e.Obj;
+        it.Size = e.Weight;
+        it.Color = e.Color;
+        L.FItems.push_back(it);
+        L.FKeyHashes.push_back(PathHashOfKey(it.UpperPath()));
+        return e.IsDir;
+    }
+};
+
+void TDupTreemapLayout::Clear()
+{
+    FItems.clear();
+    FItems.shrink_to_fit();
+    FKeyHashes.clear();
+    FKeyHashes.shrink_to_fit();
+    FByUpperPath.Clear();
+    FSelected.Clear();
+    FDupBytesMemo.clear();
+    FDupFiles.clear();
+    FDupFiles.shrink_to_fit();
+    FPrimary = nullptr;
+    FColorByFileUpper = nullptr;
+}
+
+// The duplicate bytes of every folder under Root, each computed once: the
+// folders are listed in pre-order without recursion and summed in reverse, so
+// every folder is finished before its parent. Each folder's duplicate files
+// are kept, with their colours, for the build.
+void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
+{
+    if (!FColorByFileUpper || FColorByFileUpper->isEmpty()) {
+        FDupBytesMemo[Root] = {};
+        return;
+    }
+    QSet<quint64> keyHashes;
+    keyHashes.reserve(FColorByFileUpper->size());
+    for (auto it = FColorByFileUpper->cbegin(); it != FColorByFileUpper->cend(); ++it)
+        keyHashes.insert(PathHashOfKey(it.key()));
+
+    std::vector<TDirNode *> order{Root};
+    for (size_t i = 0; i < order.size(); ++i)
+        for (const auto &child : order[i]->Children)
+            order.push_back(child.get());
+    FDupBytesMemo.reserve(order.size());
+
+    TLeafPathHasher hasher;
+    for (size_t i = order.size(); i-- > 0;) {
+        TDirNode *node = order[i];
+        TDirDups d;
+        d.FirstFile = quint32(FDupFiles.size());
+        for (TFileLeaf &leaf : node->Leaves) {
+            if (!keyHashes.contains(hasher.Hash(leaf)))
+                continue;
+            auto c = FColorByFileUpper->constFind(PathKeyOf(leaf));
+            if (c == FColorByFileUpper->cend())
+                continue;
+            FDupFiles.push_back({&leaf, c.value()});
+            d.Bytes += leaf.Size;
+        }
+        d.FileCount = quint32(FDupFiles.size()) - d.FirstFile;
+        for (const auto &child : node->Children)
+            d.Bytes += FDupBytesMemo[child.get()].Bytes;
+        FDupBytesMemo[node] = d;
+    }
+}
+
+qint64 TDupTreemapLayout::DupBytes(const TDirNode *Node) const
+{
+    if (!Node)
+        return 0;
+    auto it = FDupBytesMemo.find(Node);
+    return it == FDupBytesMemo.end() ? 0 : it->second.Bytes;
+}
+
+void TDupTreemapLayout::BuildFromRootDuplicates(TDirNode *Root,
+                                                const TDupColorMap *ColorByFileUpper,
+                                                const TRect &TargetRect)
+{
+    Clear();
+    if (!Root || TargetRect.IsEmpty())
+        return;
+    FColorByFileUpper = ColorByFileUpper;
+    ComputeDupBytes(Root);
+    if (DupBytes(Root) <= 0)
+        return;
+    TDupLayoutOps ops{*this, Root};
+    BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
+    FByUpperPath.Reset(FItems.size());
+    const auto keyOf = [this](size_t i) { return KeyOf(i); };
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FByUpperPath.Insert(quint32(i), FKeyHashes, keyOf);
+}
+
+void TDupTreemapLayout::Paint(QPainter &ACanvas) const
+{
+    TRectCanvas canvas(ACanvas);
+    canvas.FillBackground();
+    for (const TDupItem &it : FItems) {
+        if (it.Rect.IsEmpty())
+            continue;
+        canvas.FillItem(it.Rect, it.Kind == TDupKind::dkDir ? kFolderColor : it.Color);
+        canvas.OutlineItem(it.Rect);
+    }
+    if (FSelected.IsEmpty())
+        return;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (!FItems[i].Rect.IsEmpty() && IsSelectedIndex(i))
+            canvas.SelectionFrame(FItems[i].Rect);
+}
+
+const TDupItem *TDupTreemapLayout::HitTest(TPoint P) const
+{
+    return HitTestReverse(FItems, P);
+}
+
+void TDupTreemapLayout::ClearSelection()
+{
+    FSelected.Clear();
+    FPrimary = nullptr;
+}
+
+void TDupTreemapLayout::SetSingleSelected(const TDupItem *It)
+{
+    ClearSelection();
+    if (!It)
+        return;
+    const QString key = It->UpperPath();
+    if (key.isEmpty())
+        return;
+    FSelected.Add(key);
+    FPrimary = It;
+}
+
+void TDupTreemapLayout::ToggleSelected(const TDupItem *It)
+{
+    if (!It)
+        return;
+    const QString key = It->UpperPath();
+    if (key.isEmpty())
+        return;
+    if (FSelected.Contains(key)) {
+        FSelected.Remove(key);
+        if (FPrimary && FPrimary->UpperPath() == key)
+            FPrimary = nullptr;
+    } else {
+        FSelected.Add(key);
+        FPrimary = It;
+    }
+}
+
+void TDupTreemapLayout::SetSelectedByUpperPaths(const QStringList &Paths)
+{
+    ClearSelection();
+    for (const QString &p : Paths)
+        if (!p.isEmpty())
+            FSelected.Add(PathKey(p));
+    for (const QString &p : Paths) {
+        if (p.isEmpty())
+            continue;
+        if (const TDupItem *it = GetItemByPath(p)) {
+            FPrimary = it;
+            break;
+        }
+    }
+}
+
+bool TDupTreemapLayout::IsSelectedIndex(size_t i) const
+{
+    return FSelected.MayContain(FKeyHashes[i]) && FSelected.Contains(KeyOf(i));
+}
+
+bool TDupTreemapLayout::IsSelected(const TDupItem *It) const
+{
+    if (!It || FItems.empty() || It < FItems.data() || It >= FItems.data() + FItems.size())
+        return false;
+    return IsSelectedIndex(size_t(It - FItems.data()));
+}
+
+const TDupItem *TDupTreemapLayout::GetItemByPath(const QString &AFullPath) const
+{
+    const QString key = PathKey(AFullPath);
+    if (key.isEmpty())
+        return nullptr;
+    const qint64 i = FByUpperPath.Find(key, PathHashOfKey(key), FKeyHashes,
+                                       [this](size_t j) { return KeyOf(j); });
+    return i < 0 ? nullptr : &FItems[size_t(i)];
+}
+
+size_t TDupTreemapLayout::MemoryBytes() const
+{
+    return FItems.capacity() * sizeof(TDupItem) + FKeyHashes.capacity() * sizeof(quint64)
+        + FByUpperPath.MemoryBytes() + FDupFiles.capacity() * sizeof(TDupFile)
+        + FDupBytesMemo.size() * (sizeof(void *) * 2 + sizeof(TDirDups) + sizeof(size_t))
+        + FDupBytesMemo.bucket_count() * sizeof(void *);
+}

@@ -1,0 +1,248 @@
+#include "treemap/HierTreemapLayout.h"
+
+#include "platform/TextKeys.h"
+#include "treemap/ColorHash.h"
+#include "treemap/RectCanvas.h"
+#include "treemap/Squarify.h"
+
+using namespace qs::treemap;
+using qs::platform::PathKey;
+
+QString THierItem::FullPath() const
+{
+    if (const TDirNode *d = Dir())
+        return d->FullPath;
+    if (const TFileLeaf *f = FileLeaf())
+        return f->FullPath();
+    return {};
+}
+
+QString THierItem::UpperPath() const
+{
+    return PathKey(FullPath());
+}
+
+QString THierItem::ExtLower() const
+{
+    if (const TFileLeaf *f = FileLeaf())
+        return ExtText(ExtKeyId(f->Ext()));
+    return {};
+}
+
+qint64 THierItem::Size() const
+{
+    if (const TDirNode *d = Dir())
+        return d->TotalSize;
+    if (const TFileLeaf *f = FileLeaf())
+        return f->Size;
+    return 0;
+}
+
+// What the files-in-folders treemap adds to the squarified build: subfolders
+// then files, weighted by bytes, no padding; items indexed by path key and
+// file items by extension key.
+struct THierLayoutOps
+{
+    using TEntry = THierTreemapLayout::TEntry;
+    THierTreemapLayout &L;
+    TDirNode *Root;
+    TLeafPathHasher Hasher;
+
+    bool CollectMembers(const TEntry *parent, TRect rect, int, std::vector<TEntry> &entries,
+                        TRect &inner)
+    {
+        auto *node = parent ? static_cast<TDirNode *>(parent->Obj) : Root;
+        if (!node || rect.IsEmpty() || node->TotalSize <= 0)
+            return false;
+        for (const auto &child : node->Children)
+            if (child->TotalSize > 0)
+                entries.push_back({0, child->TotalSize, child.get(), true});
+        for (TFileLeaf &leaf : node->Leaves)
+            if (leaf.Size > 0)
+                entries.push_back({0, leaf.Size, &leaf, false});
+        inner = rect;
+        return !entries.empty();
+    }
+
+    bool PlaceEntry(const TEntry &e, const TRect &cell, int depth, TRect &itemRect)
+    {
+        if (cell.IsEmpty())
+            return false;
+        itemRect = ItemInset(cell);
+        THierItem it;
+        it.Rect = itemRect;
+        it.Depth = depth;
+        it.Kind = e.IsDir ? THierKind::hkDir : THierKind::hkFile;
+        it.FObj = e.Obj;
+        const quint32 index = quint32(L.FItems.size());
+        L.FItems.push_back(it);
+        if (e.IsDir) {
+            L.FKeyHashes.push_back(PathHashOfKey(PathKey(static_cast<TDirNode *>(e.Obj)->FullPath)));
+        } else {
+            const auto *leaf = static_cast<const TFileLeaf *>(e.Obj);
+            L.FKeyHashes.push_back(Hasher.Hash(*leaf));
+            L.FByExt[L.FExtKeys.KeyOf(leaf->ExtId())].push_back(index);
+        }
+        return e.IsDir;
+    }
+};
+
+void THierTreemapLayout::Clear()
+{
+    FItems.clear();
+    FItems.shrink_to_fit();
+    FKeyHashes.clear();
+    FKeyHashes.shrink_to_fit();
+    FByUpperPath.Clear();
+    FByExt.clear();
+    FSelected.Clear();
+    FPrimary = nullptr;
+}
+
+void THierTreemapLayout::BuildFromRootSquarified(TDirNode *Root, const TRect &TargetRect)
+{
+    Clear();
+    if (!Root || TargetRect.IsEmpty())
+        return;
+    THierLayoutOps ops{*this, Root, {}};
+    BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
+    // The path index is filled in creation order once the item count is known;
+    // a later item with the same key replaces an earlier one.
+    FByUpperPath.Reset(FItems.size());
+    const auto keyOf = [this](size_t i) { return KeyOf(i); };
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FByUpperPath.Insert(quint32(i), FKeyHashes, keyOf);
+}
+
+void THierTreemapLayout::Paint(QPainter &ACanvas) const
+{
+    TRectCanvas canvas(ACanvas);
+    canvas.FillBackground();
+    for (const THierItem &it : FItems) {
+        if (it.Rect.IsEmpty())
+            continue;
+        // A folder is not filled: it shows only as its outline and the gaps
+        // between its members.
+        if (const TFileLeaf *f = it.FileLeaf())
+            canvas.FillItem(it.Rect, FExtKeys.ColorOfKey(FExtKeys.KeyOf(f->ExtId())));
+        canvas.OutlineItem(it.Rect);
+    }
+    // Frames in a second pass, on top of every fill and outline.
+    if (FSelected.IsEmpty())
+        return;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (!FItems[i].Rect.IsEmpty() && IsSelectedIndex(i))
+            canvas.SelectionFrame(FItems[i].Rect);
+}
+
+const THierItem *THierTreemapLayout::HitTest(TPoint P) const
+{
+    return HitTestReverse(FItems, P);
+}
+
+void THierTreemapLayout::ClearSelection()
+{
+    FSelected.Clear();
+    FPrimary = nullptr;
+}
+
+void THierTreemapLayout::SetSingleSelected(const THierItem *It)
+{
+    ClearSelection();
+    if (!It)
+        return;
+    FSelected.Add(It->UpperPath());
+    FPrimary = It;
+}
+
+void THierTreemapLayout::ToggleSelected(const THierItem *It)
+{
+    if (!It)
+        return;
+    const QString key = It->UpperPath();
+    if (FSelected.Contains(key)) {
+        FSelected.Remove(key);
+        if (FPrimary && FPrimary->UpperPath() == key)
+            FPrimary = nullptr;
+    } else {
+        FSelected.Add(key);
+        FPrimary = It;
+    }
+}
+
+void THierTreemapLayout::SetSelectedByUpperPaths(const QStringList &Paths)
+{
+    ClearSelection();
+    for (const QString &p : Paths)
+        if (!p.isEmpty())
+            FSelected.Add(PathKey(p));
+    for (const QString &p : Paths) {
+        if (p.isEmpty())
+            continue;
+        if (const THierItem *it = GetItemByPath(p)) {
+            FPrimary = it;
+            break;
+        }
+    }
+}
+
+const std::vector<quint32> *THierTreemapLayout::ExtList(const QString &AExt) const
+{
+    if (FByExt.empty())
+        return nullptr;
+    auto it = FByExt.find(ExtKeyId(AExt));
+    return it == FByExt.end() ? nullptr : &it->second;
+}
+
+void THierTreemapLayout::SetSelectedByExts(const QStringList &ExtsLower)
+{
+    ClearSelection();
+    for (const QString &ext : ExtsLower) {
+        const std::vector<quint32> *list = ExtList(ext);
+        if (!list)
+            continue;
+        for (quint32 i : *list) {
+            FSelected.Add(KeyOf(i));
+            if (!FPrimary)
+                FPrimary = &FItems[i];
+        }
+    }
+}
+
+std::vector<const THierItem *> THierTreemapLayout::ItemsOfExt(const QString &AExt) const
+{
+    std::vector<const THierItem *> out;
+    if (const std::vector<quint32> *list = ExtList(AExt))
+        for (quint32 i : *list)
+            out.push_back(&FItems[i]);
+    return out;
+}
+
+bool THierTreemapLayout::IsSelectedIndex(size_t i) const
+{
+    return FSelected.MayContain(FKeyHashes[i]) && FSelected.Contains(KeyOf(i));
+}
+
+bool THierTreemapLayout::IsSelected(const THierItem *It) const
+{
+    if (!It || FItems.empty() || It < FItems.data() || It >= FItems.data() + FItems.size())
+        return false;
+    return IsSelectedIndex(size_t(It - FItems.data()));
+}
+
+const THierItem *THierTreemapLayout::GetItemByPath(const QString &AFullPath) const
+{
+    const QString key = PathKey(AFullPath);
+    const qint64 i = FByUpperPath.Find(key, PathHashOfKey(key), FKeyHashes,
+                                       [this](size_t j) { return KeyOf(j); });
+    return i < 0 ? nullptr : &FItems[size_t(i)];
+}
+
+size_t THierTreemapLayout::MemoryBytes() const
+{
+    size_t bytes = FItems.capacity() * sizeof(THierItem) + FKeyHashes.capacity() * sizeof(quint64)
+        + FByUpperPath.MemoryBytes();
+    for (const auto &[key, list] : FByExt)
+        bytes += list.capacity() * sizeof(quint32) + 64;
+    return bytes;
+}

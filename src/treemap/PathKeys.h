@@ -1,0 +1,166 @@
+// Path keys of layout items without a string per item.
+//
+// Every layout indexes its items by path key (the full path upper-cased code
+// unit by code unit) and keeps its selection as a set of path keys. Holding
+// the key string of each of a million items would cost more than the items
+// themselves, so an item carries only a 64-bit hash of its key, and the key
+// string is made from the tree on demand. The hash of a file's key is computed
+// from its folder's (cached) prefix and its name's bytes, without building the
+// path. Equal hashes are always confirmed by comparing the real keys, so a hash
+// collision can never merge two paths.
+#pragma once
+
+#include "scan/ScanModel.h"
+#include "treemap/Geometry.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <unordered_map>
+#include <vector>
+
+namespace qs::treemap {
+
+inline constexpr quint64 kPathHashSeed = 0xCBF29CE484222325ull;
+
+inline quint64 PathHashStep(quint64 h, char16_t c)
+{
+    return (h ^ c) * 0x100000001B3ull;
+}
+
+// 64-bit FNV-1a over the code units of a path key.
+inline quint64 PathHashOfKey(QStringView key, quint64 h = kPathHashSeed)
+{
+    for (QChar c : key)
+        h = PathHashStep(h, c.unicode());
+    return h;
+}
+
+// The path key of a folder or file.
+QString PathKeyOf(const TDirNode &dir);
+QString PathKeyOf(const TFileLeaf &leaf);
+
+// Hashes of the path keys of files, with the folder prefixes cached.
+class TLeafPathHasher
+{
+public:
+    quint64 Hash(const TFileLeaf &leaf);
+    void Clear();
+
+private:
+    quint64 PrefixState(const TDirNode *dir);
+
+    const TDirNode *FLastDir = nullptr;
+    quint64 FLastState = 0;
+    std::unordered_map<const TDirNode *, quint64> FPrefix;
+};
+
+// Map from path key to item index, as an open-addressing table of indexes
+// whose hashes live with the items. A later item with the same key replaces an
+// earlier one.
+class TPathIndex
+{
+public:
+    void Reset(size_t expected);
+    void Clear();
+
+    // keyOf(index) -> QString gives an item's key; it is called only when two
+    // hashes are equal.
+    template <class KeyOf>
+    void Insert(quint32 item, const std::vector<quint64> &hashes, KeyOf &&keyOf);
+    // The item whose key is `key` (with hash h), or -1.
+    template <class KeyOf>
+    qint64 Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
+                KeyOf &&keyOf) const;
+
+    size_t MemoryBytes() const { return FSlots.capacity() * sizeof(quint32); }
+
+private:
+    static quint64 Mix(quint64 h)
+    {
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+    std::vector<quint32> FSlots; // item index + 1; 0 marks a free slot
+    size_t FMask = 0;
+};
+
+template <class KeyOf>
+void TPathIndex::Insert(quint32 item, const std::vector<quint64> &hashes, KeyOf &&keyOf)
+{
+    if (FSlots.empty())
+        Reset(16);
+    const quint64 h = hashes[item];
+    for (size_t s = Mix(h) & FMask;; s = (s + 1) & FMask) {
+        const quint32 v = FSlots[s];
+        if (v == 0) {
+            FSlots[s] = item + 1;
+            return;
+        }
+        if (hashes[v - 1] == h && keyOf(v - 1) == keyOf(item)) {
+            FSlots[s] = item + 1;
+            return;
+        }
+    }
+}
+
+template <class KeyOf>
+qint64 TPathIndex::Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
+                        KeyOf &&keyOf) const
+{
+    if (FSlots.empty())
+        return -1;
+    for (size_t s = Mix(h) & FMask;; s = (s + 1) & FMask) {
+        const quint32 v = FSlots[s];
+        if (v == 0)
+            return -1;
+        if (hashes[v - 1] == h && keyOf(v - 1) == key)
+            return qint64(v) - 1;
+    }
+}
+
+// A selection: a set of path keys, which may hold keys that have no item, with
+// a count of their hashes so that painting can skip the unselected items
+// without making their keys.
+class TPathSelection
+{
+public:
+    void Clear();
+    bool IsEmpty() const { return FKeys.isEmpty(); }
+    qsizetype Count() const { return FKeys.size(); }
+    void Add(const QString &key);
+    void Remove(const QString &key);
+    bool Contains(const QString &key) const { return FKeys.contains(key); }
+    bool MayContain(quint64 hash) const { return FHashes.contains(hash); }
+    const QSet<QString> &Keys() const { return FKeys; }
+
+private:
+    QSet<QString> FKeys;
+    QHash<quint64, int> FHashes;
+};
+
+// Extension key ids and colours of leaf extensions, cached per id.
+class TExtKeyCache
+{
+public:
+    // The id of the extension key of the extension with id `ext`.
+    TExtId KeyOf(TExtId ext);
+    // ColorForExt of an extension key id.
+    TColor ColorOfKey(TExtId key);
+    void Clear();
+
+private:
+    static constexpr TExtId kUnknown = ~TExtId(0);
+    std::vector<TExtId> FKeyOfExt;
+    std::vector<TColor> FColorOfKey;
+    std::vector<bool> FHasColor;
+};
+
+// ASCII letters compared without regard to case; every other code unit as is.
+bool SameTextAscii(QStringView a, QStringView b);
+
+} // namespace qs::treemap

@@ -1,0 +1,212 @@
+#include "treemap/TreemapLayout.h"
+
+#include "platform/TextKeys.h"
+#include "treemap/ColorHash.h"
+#include "treemap/RectCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace qs::treemap;
+using qs::platform::PathKey;
+
+void TTreemapLayout::Clear()
+{
+    FPrimary = nullptr;
+    FItems.clear();
+    FItems.shrink_to_fit();
+    FKeyHashes.clear();
+    FKeyHashes.shrink_to_fit();
+    FSelectedPaths.Clear();
+    FByPath.Clear();
+    FByExtLargest.clear();
+}
+
+void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRect &TargetRect)
+{
+    Clear();
+    if (TargetRect.IsEmpty() || Files.empty())
+        return;
+
+    // Sorting (size, file) pairs keeps the comparisons in cache.
+    struct Sorted
+    {
+        qint64 Size;
+        TFileLeaf *Leaf;
+    };
+    std::vector<Sorted> sorted;
+    sorted.reserve(Files.size());
+    qint64 total = 0;
+    for (TFileLeaf *f : Files) {
+        if (!f)
+            continue;
+        sorted.push_back({f->Size, f});
+        total += f->Size;
+    }
+    if (sorted.empty() || total <= 0)
+        return;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Sorted &a, const Sorted &b) { return a.Size > b.Size; });
+
+    const size_t n = sorted.size();
+    const qint64 perRow = std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
+    const qint64 h = TargetRect.Height();
+    const qint64 w = TargetRect.Width();
+
+    FItems.reserve(n);
+    qint64 y = TargetRect.Top;
+    for (size_t rowBegin = 0; rowBegin < n; rowBegin += size_t(perRow)) {
+        const size_t rowEnd = std::min(n, rowBegin + size_t(perRow));
+        qint64 rowSum = 0;
+        for (size_t i = rowBegin; i < rowEnd; ++i)
+            rowSum += sorted[i].Size;
+        if (rowSum <= 0)
+            continue;
+        const qint64 rowH = std::max<qint64>(1, RoundHalfEven(double(rowSum) / double(total) * double(h)));
+        const qint32 top = TRect::ClampInt(y);
+        const qint32 bottom = TRect::ClampInt(std::min<qint64>(TargetRect.Bottom, y + rowH));
+        qint64 x = TargetRect.Left;
+        for (size_t i = rowBegin; i < rowEnd; ++i) {
+            const qint64 cellW =
+                std::max<qint64>(1, RoundHalfEven(double(sorted[i].Size) / double(rowSum) * double(w)));
+            TTreemapItem item;
+            item.Rect = {TRect::ClampInt(x), top,
+                         TRect::ClampInt(std::min<qint64>(TargetRect.Right, x + cellW)), bottom};
+            item.FLeaf = sorted[i].Leaf;
+            FItems.push_back(item);
+            x += cellW;
+        }
+        y += rowH;
+    }
+    sorted = {};
+
+    // Indexing, in creation order.
+    TLeafPathHasher hasher;
+    FKeyHashes.resize(FItems.size());
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FKeyHashes[i] = hasher.Hash(*FItems[i].FLeaf);
+    FByPath.Reset(FItems.size());
+    const auto keyOf = [this](size_t i) { return KeyOf(i); };
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        FByPath.Insert(quint32(i), FKeyHashes, keyOf);
+        const TExtId key = FExtKeys.KeyOf(FItems[i].FLeaf->ExtId());
+        if (key >= FByExtLargest.size())
+            FByExtLargest.resize(size_t(key) + 1, -1);
+        qint32 &largest = FByExtLargest[key];
+        if (largest < 0 || FItems[size_t(largest)].Size() < FItems[i].Size())
+            largest = qint32(i);
+    }
+}
+
+void TTreemapLayout::Paint(QPainter &ACanvas) const
+{
+    TRectCanvas canvas(ACanvas);
+    canvas.FillBackground();
+    const bool anySelected = !FSelectedPaths.IsEmpty();
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        const TTreemapItem &it = FItems[i];
+        if (it.Rect.IsEmpty())
+            continue;
+        canvas.FillItem(it.Rect, FExtKeys.ColorOfKey(FExtKeys.KeyOf(it.FLeaf->ExtId())));
+        canvas.OutlineItem(it.Rect);
+        // Frames are drawn item by item, so later items cover the outer pixel
+        // of a frame that reaches into them.
+        if (anySelected && IsSelectedIndex(i))
+            canvas.SelectionFrame(it.Rect);
+    }
+}
+
+const TTreemapItem *TTreemapLayout::HitTest(TPoint P) const
+{
+    for (const TTreemapItem &it : FItems)
+        if (it.Rect.Contains(P))
+            return &it;
+    return nullptr;
+}
+
+void TTreemapLayout::ClearSelection()
+{
+    FSelectedPaths.Clear();
+    FPrimary = nullptr;
+}
+
+void TTreemapLayout::SetSingleSelected(const TTreemapItem *Item)
+{
+    ClearSelection();
+    if (!Item)
+        return;
+    FSelectedPaths.Add(PathKeyOf(*Item->FLeaf));
+    FPrimary = Item;
+}
+
+void TTreemapLayout::ToggleSelected(const TTreemapItem *Item)
+{
+    if (!Item)
+        return;
+    const QString key = PathKeyOf(*Item->FLeaf);
+    if (FSelectedPaths.Contains(key)) {
+        FSelectedPaths.Remove(key);
+        if (FPrimary && SameTextAscii(FPrimary->FullPath(), Item->FullPath()))
+            FPrimary = nullptr;
+    } else {
+        FSelectedPaths.Add(key);
+        FPrimary = Item;
+    }
+}
+
+void TTreemapLayout::SetSelectedByPaths(const QStringList &PathsUpper)
+{
+    ClearSelection();
+    for (const QString &p : PathsUpper)
+        if (!p.isEmpty())
+            FSelectedPaths.Add(PathKey(p));
+    for (const QString &p : PathsUpper) {
+        if (p.isEmpty())
+            continue;
+        if (const TTreemapItem *it = GetItemByPath(p)) {
+            FPrimary = it;
+            break;
+        }
+    }
+}
+
+bool TTreemapLayout::IsSelectedIndex(size_t i) const
+{
+    return FSelectedPaths.MayContain(FKeyHashes[i]) && FSelectedPaths.Contains(KeyOf(i));
+}
+
+bool TTreemapLayout::IsSelected(const TTreemapItem *Item) const
+{
+    if (!Item || FItems.empty() || Item < FItems.data() || Item >= FItems.data() + FItems.size())
+        return false;
+    return IsSelectedIndex(size_t(Item - FItems.data()));
+}
+
+const TTreemapItem *TTreemapLayout::GetItemByPath(const QString &AFullPath) const
+{
+    const QString key = PathKey(AFullPath);
+    const qint64 i = FByPath.Find(key, PathHashOfKey(key), FKeyHashes,
+                                  [this](size_t j) { return KeyOf(j); });
+    return i < 0 ? nullptr : &FItems[size_t(i)];
+}
+
+const TTreemapItem *TTreemapLayout::GetLargestItemByExt(const QString &AExt) const
+{
+    if (FByExtLargest.empty())
+        return nullptr;
+    const TExtId key = ExtKeyId(AExt);
+    if (key >= FByExtLargest.size() || FByExtLargest[key] < 0)
+        return nullptr;
+    return &FItems[size_t(FByExtLargest[key])];
+}
+
+TColor TTreemapLayout::ColorForExt(const QString &AExt)
+{
+    return ColorFromKey(qs::platform::ExtensionKey(AExt));
+}
+
+size_t TTreemapLayout::MemoryBytes() const
+{
+    return FItems.capacity() * sizeof(TTreemapItem) + FKeyHashes.capacity() * sizeof(quint64)
+        + FByPath.MemoryBytes() + FByExtLargest.capacity() * sizeof(qint32);
+}
