@@ -48,8 +48,8 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
             reply->abort();
     };
 
-    // The read time-out restarts whenever bytes arrive.
-    // Precise timers: a coarse one may fire 5 % late, and the time-outs bound the start-up.
+    // The read time-out restarts whenever bytes arrive. Both timers are precise: a coarse
+    // one may fire 5 % late, and these time-outs bound the start-up.
     QTimer idle;
     idle.setSingleShot(true);
     idle.setTimerType(Qt::PreciseTimer);
