@@ -27,6 +27,15 @@ QString ShownText(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// The site's home page in the browser, over HTTPS like every link of the program.
+QUrl HomePage(const QString &siteBaseUrl)
+{
+    QUrl url(siteBaseUrl);
+    url.setScheme(QStringLiteral("https"));
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
 } // namespace
 
 TfrmNewVersion::TfrmNewVersion(UpdateSettings settings, QWidget *parent)
@@ -153,7 +162,7 @@ void TfrmNewVersion::btUpdateNowClick()
                                   failure),
                         QMessageBox::Ok, this);
         box.exec();
-        platform::Desktop().OpenUrl(QUrl(m_settings.siteBaseUrl + u'/'));
+        platform::Desktop().OpenUrl(HomePage(m_settings.siteBaseUrl));
     }
     close();
 }

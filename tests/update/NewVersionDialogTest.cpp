@@ -71,6 +71,12 @@ protected:
         return QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
+    // What the failure path opens: the site's home page, over HTTPS.
+    QUrl HomePage() const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(QUrl(server.BaseUrl()).port()));
+    }
+
     TestHttpServer server;
     RecordingDesktop desktop;
     QTemporaryDir temp;
@@ -193,7 +199,7 @@ TEST_F(NewVersionDialog, MissingOrWrongDigestNeverStartsInstaller)
         if (!c.reason.isEmpty()) {
             EXPECT_EQ(watcher.messageTexts.first(), kFailureHead + c.reason);
         }
-        EXPECT_EQ(desktop.openedUrls, QList<QUrl>{QUrl(server.BaseUrl() + u'/')});
+        EXPECT_EQ(desktop.openedUrls, QList<QUrl>{HomePage()});
         EXPECT_EQ(dialog->Tag(), 0);
         // An installer that does not match is not left behind.
         EXPECT_TRUE(FoldersInTemp().isEmpty()) << FoldersInTemp().join(u' ').toStdString();
@@ -233,7 +239,7 @@ TEST_F(NewVersionDialog, AbortDuringSlowDownloadReportsAndEnds)
     EXPECT_LT(dialog->ProgressBar1->value(), 100);
     EXPECT_EQ(watcher.messageTexts,
               QStringList{kFailureHead + "Download is cancelled. Please download manually."});
-    EXPECT_EQ(desktop.openedUrls, QList<QUrl>{QUrl(server.BaseUrl() + u'/')});
+    EXPECT_EQ(desktop.openedUrls, QList<QUrl>{HomePage()});
     EXPECT_TRUE(desktop.startedPrograms.isEmpty());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->Tag(), 0);
