@@ -151,8 +151,9 @@ void TfrmNewVersion::btUpdateNowClick()
     ProgressBar1->repaint();
     QCoreApplication::processEvents();
 
+    // "Abort" may already have been clicked while the pending messages ran.
     m_download = &http;
-    const QString failure = DownloadAndStartInstaller(http);
+    const QString failure = DownloadCancelled ? kCancelledText : DownloadAndStartInstaller(http);
     m_download = nullptr;
 
     if (!failure.isEmpty()) {
