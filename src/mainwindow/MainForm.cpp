@@ -1,0 +1,473 @@
+#include "MainForm.h"
+
+#include "Drives.h"
+#include "ListColumns.h"
+#include "ModePage.h"
+#include "ToolbarIcons.h"
+#include "translation/translation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Design sizes, in pixels at 96 pixels per inch.
+constexpr int kToolbarRowHeight = 41;
+constexpr int kToolbarMargin = 8;
+constexpr QSize kToolButtonSize(60, 41);
+constexpr QSize kToolIconSize(35, 35);
+constexpr int kSourceGroupWidth = 470;
+constexpr int kStatusBarHeight = 27;
+constexpr QSize kProgressBarSize(314, 16);
+constexpr int kLowerPanelHeight = 303;
+constexpr int kFoldersLowerPanelHeight = 291;
+constexpr int kTreeIndent = 19;
+
+template<typename T>
+T *Named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QToolButton *MakeToolButton(QWidget *parent, const char *name, QStringView iconName)
+{
+    auto *button = Named(new QToolButton(parent), name);
+    button->setAutoRaise(true);
+    button->setFixedSize(kToolButtonSize);
+    button->setIconSize(kToolIconSize);
+    button->setIcon(ToolbarIcon(iconName));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The locale's short date with the full year: the picker shows a date only.
+QString DatePickerFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(u"yyyy"))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+void SetUpList(QTreeWidget *list)
+{
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAllColumnsShowFocus(true);
+}
+
+void SetUpTree(QTreeWidget *tree, QAbstractItemView::SelectionMode mode)
+{
+    tree->setHeaderHidden(true);
+    tree->setIndentation(kTreeIndent);
+    tree->setSelectionMode(mode);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : QMainWindow(parent)
+    , FFolderPicker([](QWidget *owner, const QString &title, const QString &start) {
+        return QFileDialog::getExistingDirectory(owner, title, start);
+    })
+{
+    setObjectName(QStringLiteral("frmMain"));
+    CreateMenu();
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    CreateTopPanel();
+    CreatePages();
+    CreateStatusBar();
+    layout->addWidget(pnlTop);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(panStatus);
+    BindCommands();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(QCoreApplication::applicationName() + u' ' + QStringLiteral(QS_VERSION));
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    connect(rbAllDrives, &QRadioButton::toggled, this, &TfrmMain::SourceRadioClick);
+    connect(rbCustomPath, &QRadioButton::toggled, this, &TfrmMain::SourceRadioClick);
+    FillDriveCombo();
+    UpdateSourceControls();
+    SetUpViews();
+    SetBusy(false);
+    chModifiedBeforeClick();
+    chLessThanClick();
+    PaintBox1->update();
+    PaintBox3->update();
+    LayoutSideLists();
+    BuildLanguageMenu();
+    ApplyTranslations();
+}
+
+void TfrmMain::CreateTopPanel()
+{
+    pnlTop = Named(new QWidget(this), "pnlTop");
+    auto *topLayout = new QVBoxLayout(pnlTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(2);
+
+    Panel4 = Named(new QWidget(pnlTop), "Panel4");
+    Panel4->setFixedHeight(kToolbarMargin + kToolbarRowHeight);
+    auto *row = new QHBoxLayout(Panel4);
+    row->setContentsMargins(kToolbarMargin, kToolbarMargin, kToolbarMargin, 0);
+    row->setSpacing(0);
+    btnScan = MakeToolButton(Panel4, "btnScan", u"scan");
+    btnStop = MakeToolButton(Panel4, "btnStop", u"stop");
+    btnOpen = MakeToolButton(Panel4, "btnOpen", u"open-file");
+    btnCopyPath = MakeToolButton(Panel4, "btnCopyPath", u"clipboard");
+    btnOpenExplorer = MakeToolButton(Panel4, "btnOpenExplorer", u"open-folder");
+    btnShowProperties = MakeToolButton(Panel4, "btnShowProperties", u"file-properties");
+    btnRemoveToRecycleBin = MakeToolButton(Panel4, "btnRemoveToRecycleBin", u"recycle");
+    btnRemove = MakeToolButton(Panel4, "btnRemove", u"delete-file");
+    btnWEbsite = MakeToolButton(Panel4, "btnWEbsite", u"domain");
+    btnAbout = MakeToolButton(Panel4, "btnAbout", u"info (2)");
+    for (QToolButton *button : {btnScan, btnStop, btnOpen, btnCopyPath, btnOpenExplorer,
+                                btnShowProperties, btnRemoveToRecycleBin, btnRemove})
+        row->addWidget(button);
+    row->addStretch(1);
+    row->addWidget(btnWEbsite);
+    row->addWidget(btnAbout);
+    topLayout->addWidget(Panel4);
+
+    auto *groups = new QHBoxLayout;
+    groups->setContentsMargins(kToolbarMargin, 0, kToolbarMargin, 4);
+    topLayout->addLayout(groups);
+
+    gbSource = Named(new QGroupBox(pnlTop), "gbSource");
+    gbSource->setMinimumWidth(kSourceGroupWidth);
+    auto *source = new QHBoxLayout(gbSource);
+    rbAllDrives = Named(new QRadioButton(gbSource), "rbAllDrives");
+    rbAllDrives->setChecked(true);
+    rbCustomPath = Named(new QRadioButton(gbSource), "rbCustomPath");
+    cmbCustomPath = Named(new QComboBox(gbSource), "cmbCustomPath");
+    cmbCustomPath->setEditable(true);
+    cmbCustomPath->setInsertPolicy(QComboBox::NoInsert);
+    cmbCustomPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cmbCustomPath->setMinimumContentsLength(12);
+    btnBrowse = Named(new QPushButton(gbSource), "btnBrowse");
+    source->addWidget(rbAllDrives);
+    source->addWidget(rbCustomPath);
+    source->addWidget(cmbCustomPath, 1);
+    source->addWidget(btnBrowse);
+    groups->addWidget(gbSource);
+
+    gbFilters = Named(new QGroupBox(pnlTop), "gbFilters");
+    auto *filters = new QHBoxLayout(gbFilters);
+    chModifiedBefore = Named(new QCheckBox(gbFilters), "chModifiedBefore");
+    dtpDate = Named(new QDateTimeEdit(gbFilters), "dtpDate");
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(DatePickerFormat());
+    // The picker shows the date only; the time of day stays with the value.
+    dtpDate->setDateTime(QDateTime(QDate(2026, 1, 14), QTime(0, 4, 41)));
+    chLessThan = Named(new QCheckBox(gbFilters), "chLessThan");
+    edtLessThan = Named(new QLineEdit(QStringLiteral("1"), gbFilters), "edtLessThan");
+    edtLessThan->setMaximumWidth(70);
+    cbSizeUnits = Named(new QComboBox(gbFilters), "cbSizeUnits");
+    for (int i = 0; i < 5; ++i)
+        cbSizeUnits->addItem(QString());
+    cbSizeUnits->setCurrentIndex(0);
+    chPattern = Named(new QCheckBox(gbFilters), "chPattern");
+    chPattern->setChecked(true);
+    edtPattern = Named(new QLineEdit(QStringLiteral("*.sys;*somefilename*"), gbFilters),
+                       "edtPattern");
+    edtPattern->setMinimumWidth(120);
+    filters->addWidget(chModifiedBefore);
+    filters->addWidget(dtpDate);
+    filters->addSpacing(12);
+    filters->addWidget(chLessThan);
+    filters->addWidget(edtLessThan);
+    filters->addWidget(cbSizeUnits);
+    filters->addSpacing(12);
+    filters->addWidget(chPattern);
+    filters->addWidget(edtPattern, 1);
+    groups->addWidget(gbFilters, 1);
+
+    connect(chModifiedBefore, &QCheckBox::toggled, this, &TfrmMain::chModifiedBeforeClick);
+    connect(chLessThan, &QCheckBox::toggled, this, &TfrmMain::chLessThanClick);
+    connect(chPattern, &QCheckBox::toggled, this, &TfrmMain::chLessThanClick);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmMain::btnBrowseClick);
+}
+
+void TfrmMain::CreatePages()
+{
+    PageControl1 = Named(new QTabWidget(this), "PageControl1");
+    PageControl1->setDocumentMode(true);
+
+    TabSheet3 = new ModePage({"TabSheet3", "pnlTop_FilesInFolders", "PaintBox3", "Panel2",
+                              "Splitter4", "tvFoldersAndFiles", "tvFileExtensions"},
+                             kLowerPanelHeight, PageControl1);
+    TabSheet1 = new ModePage({"TabSheet1", "pnlTop_LargestFiles", "PaintBox1", "pnlBottom1",
+                              "SplitterLeft", "lvFiles", "lvExt"},
+                             kLowerPanelHeight, PageControl1);
+    TabSheet2 = new ModePage({"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2",
+                              "Splitter3", "tvFolders", "lvFilesOfSelectedFolder"},
+                             kFoldersLowerPanelHeight, PageControl1);
+    TabSheetDuplicates = new ModePage({"TabSheetDuplicates", "Panel1", "PaintBox4", "Panel3",
+                                       "Splitter5", "tvDuplicateFiles", "lvDuplicateGroupsColors"},
+                                      kLowerPanelHeight, PageControl1);
+    for (ModePage *page : {TabSheet3, TabSheet1, TabSheet2, TabSheetDuplicates})
+        PageControl1->addTab(page, QString());
+    PageControl1->setCurrentIndex(0);
+
+    pnlTop_FilesInFolders = TabSheet3->CanvasPanel();
+    PaintBox3 = TabSheet3->Canvas();
+    Panel2 = TabSheet3->LowerPanel();
+    Splitter4 = TabSheet3->SideSplitter();
+    tvFoldersAndFiles = TabSheet3->MainView();
+    tvFileExtensions = TabSheet3->SideList();
+
+    pnlTop_LargestFiles = TabSheet1->CanvasPanel();
+    PaintBox1 = TabSheet1->Canvas();
+    pnlBottom1 = TabSheet1->LowerPanel();
+    SplitterLeft = TabSheet1->SideSplitter();
+    lvFiles = TabSheet1->MainView();
+    lvExt = TabSheet1->SideList();
+
+    pnlTop_Folders = TabSheet2->CanvasPanel();
+    PaintBox2 = TabSheet2->Canvas();
+    pnlBottom2 = TabSheet2->LowerPanel();
+    Splitter3 = TabSheet2->SideSplitter();
+    tvFolders = TabSheet2->MainView();
+    lvFilesOfSelectedFolder = TabSheet2->SideList();
+
+    Panel1 = TabSheetDuplicates->CanvasPanel();
+    PaintBox4 = TabSheetDuplicates->Canvas();
+    Panel3 = TabSheetDuplicates->LowerPanel();
+    Splitter5 = TabSheetDuplicates->SideSplitter();
+    tvDuplicateFiles = TabSheetDuplicates->MainView();
+    lvDuplicateGroupsColors = TabSheetDuplicates->SideList();
+
+    // The main view of the first two pages takes about half the window, the side
+    // list the rest; on the last two the side list takes half its panel.
+    const auto halfWindowRule = [this](int panelWidth, int splitterWidth) {
+        const int wanted = qMax(200, width() / 2);
+        return qMax(160, panelWidth - splitterWidth - wanted);
+    };
+    const auto halfPanelRule = [](int panelWidth, int) { return qMax(200, panelWidth / 2); };
+    TabSheet3->SetSideListRule(halfWindowRule);
+    TabSheet1->SetSideListRule(halfWindowRule);
+    TabSheet2->SetSideListRule(halfPanelRule);
+    TabSheetDuplicates->SetSideListRule(halfPanelRule);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMain::PageControl1Change);
+}
+
+void TfrmMain::CreateStatusBar()
+{
+    panStatus = Named(new QWidget(this), "panStatus");
+    panStatus->setFixedHeight(kStatusBarHeight);
+    auto *layout = new QHBoxLayout(panStatus);
+    layout->setContentsMargins(8, 0, 8, 0);
+    lblStatus = Named(new QLabel(panStatus), "lblStatus");
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pb = Named(new QProgressBar(panStatus), "pb");
+    pb->setFixedSize(kProgressBarSize);
+    pb->setTextVisible(false);
+    layout->addWidget(lblStatus, 1);
+    layout->addWidget(pb);
+}
+
+void TfrmMain::SetUpViews()
+{
+    const int dpi = qRound(screen()->logicalDotsPerInch());
+    SetUpList(lvFiles);
+    SetUpColumns(lvFiles, FilesColumns(), dpi);
+    SetUpList(lvExt);
+    SetUpColumns(lvExt, ExtColumns(), dpi);
+    SetUpList(lvFilesOfSelectedFolder);
+    SetUpColumns(lvFilesOfSelectedFolder, FilesOfSelectedFolderColumns(), dpi);
+    SetUpList(tvFileExtensions);
+    SetUpColumns(tvFileExtensions, FileExtensionsColumns(), dpi);
+    SetUpList(lvDuplicateGroupsColors);
+    if (lvDuplicateGroupsColors->topLevelItemCount() == 0)
+        SetUpColumns(lvDuplicateGroupsColors, DuplicateGroupsColumns(), dpi);
+    SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
+    SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
+    SetUpTree(tvDuplicateFiles, QAbstractItemView::ExtendedSelection);
+}
+
+void TfrmMain::SetFolderPicker(FolderPicker picker)
+{
+    FFolderPicker = std::move(picker);
+}
+
+void TfrmMain::SetStatus(const QString &text)
+{
+    lblStatus->setText(text);
+}
+
+void TfrmMain::SetBusy(bool busy)
+{
+    btnScan->setEnabled(!busy);
+    btnStop->setEnabled(busy);
+    Scan1->setEnabled(btnScan->isEnabled());
+    Stop1->setEnabled(btnStop->isEnabled());
+    const bool pathControls = !busy && rbCustomPath->isChecked();
+    btnBrowse->setEnabled(pathControls);
+    cmbCustomPath->setEnabled(pathControls);
+    gbFilters->setEnabled(!busy);
+    UpdateFilterControls();
+    if (!busy) {
+        pb->setRange(0, 100);
+        pb->setValue(0);
+        SetStatus(Translate(u"Ready"));
+    }
+}
+
+void TfrmMain::UpdateSourceControls()
+{
+    const bool pathControls = rbCustomPath->isChecked() && !btnStop->isEnabled();
+    cmbCustomPath->setEnabled(pathControls);
+    btnBrowse->setEnabled(pathControls);
+}
+
+void TfrmMain::UpdateFilterControls()
+{
+    const bool filters = gbFilters->isEnabled();
+    dtpDate->setEnabled(filters && chModifiedBefore->isChecked());
+    edtLessThan->setEnabled(filters && chLessThan->isChecked());
+    cbSizeUnits->setEnabled(filters && chLessThan->isChecked());
+    edtPattern->setEnabled(filters && chPattern->isChecked());
+}
+
+void TfrmMain::FillDriveCombo()
+{
+    cmbCustomPath->clear();
+    cmbCustomPath->addItems(ListDrives());
+    if (cmbCustomPath->count() > 0)
+        cmbCustomPath->setCurrentIndex(0);
+}
+
+void TfrmMain::SourceRadioClick()
+{
+    UpdateSourceControls();
+}
+
+void TfrmMain::chModifiedBeforeClick()
+{
+    UpdateFilterControls();
+}
+
+void TfrmMain::chLessThanClick()
+{
+    UpdateFilterControls();
+}
+
+void TfrmMain::btnBrowseClick()
+{
+    if (!rbCustomPath->isChecked())
+        return;
+    QString start = cmbCustomPath->currentText();
+    if (start.isEmpty())
+        start = QDir::currentPath() + u'/';
+    // The title is not translated.
+    QString folder = FFolderPicker(this, QStringLiteral("Select folder to scan"), start);
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    cmbCustomPath->setEditText(folder);
+}
+
+void TfrmMain::ShowToolbar1Click()
+{
+    pnlTop->setVisible(ShowToolbar1->isChecked());
+}
+
+void TfrmMain::Exit1Click()
+{
+    close();
+}
+
+void TfrmMain::ActivatePage(int index)
+{
+    {
+        const QSignalBlocker blocker(PageControl1);
+        PageControl1->setCurrentIndex(index);
+    }
+    PageControl1Change();
+}
+
+void TfrmMain::FilesinFolders1Click()
+{
+    ActivatePage(0);
+}
+
+void TfrmMain::OnlyFiles1Click()
+{
+    ActivatePage(1);
+}
+
+void TfrmMain::OnlyFolders1Click()
+{
+    ActivatePage(2);
+}
+
+void TfrmMain::Duplicates1Click()
+{
+    ActivatePage(3);
+}
+
+void TfrmMain::PageControl1Change()
+{
+    const int page = PageControl1->currentIndex();
+    QAction *const entries[] = {FilesinFolders1, OnlyFiles1, OnlyFolders1, Duplicates1};
+    for (int i = 0; i < 4; ++i)
+        entries[i]->setChecked(i == page);
+}
+
+void TfrmMain::LayoutSideLists()
+{
+    for (ModePage *page : {TabSheet3, TabSheet1, TabSheet2, TabSheetDuplicates})
+        page->LayoutSideList();
+}
+
+void TfrmMain::RepaintCanvases()
+{
+    for (QWidget *canvas : {PaintBox1, PaintBox2, PaintBox3, PaintBox4})
+        canvas->update();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutSideLists();
+}

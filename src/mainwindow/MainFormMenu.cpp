@@ -1,0 +1,180 @@
+// The menu bar, the commands it shares with the toolbar, the language menu, the
+// About box and the links to the vendor's web site.
+#include "MainForm.h"
+
+#include "platform/Desktop.h"
+#include "platform/Site.h"
+#include "translation/translation.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QAction *AddEntry(QMenu *menu, const char *name)
+{
+    QAction *action = menu->addAction(QString());
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu *AddMenu(QMenuBar *bar, const char *name)
+{
+    QMenu *menu = bar->addMenu(QString());
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+// An address on the vendor's web site, always over HTTPS.
+QUrl SiteUrl(const QString &path)
+{
+    QUrl url(qs::platform::SiteBaseUrl());
+    url.setScheme(QStringLiteral("https"));
+    url.setPath(path);
+    return url;
+}
+
+#ifdef Q_OS_WIN
+const QString kLineBreak = QStringLiteral("\r\n");
+#else
+const QString kLineBreak = QStringLiteral("\n");
+#endif
+
+} // namespace
+
+void TfrmMain::CreateMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(MainMenu1);
+
+    File1 = AddMenu(MainMenu1, "File1");
+    Open1 = AddEntry(File1, "Open1");
+    CopyPath1 = AddEntry(File1, "CopyPath1");
+    OpeninExplorer1 = AddEntry(File1, "OpeninExplorer1");
+    ShowProperties1 = AddEntry(File1, "ShowProperties1");
+    File1->addSeparator();
+    RemovetoRecycleBin1 = AddEntry(File1, "RemovetoRecycleBin1");
+    RemoveCompletely1 = AddEntry(File1, "RemoveCompletely1");
+    File1->addSeparator();
+    Exit1 = AddEntry(File1, "Exit1");
+
+    Run1 = AddMenu(MainMenu1, "Run1");
+    Scan1 = AddEntry(Run1, "Scan1");
+    Stop1 = AddEntry(Run1, "Stop1");
+    Stop1->setEnabled(false);
+
+    View1 = AddMenu(MainMenu1, "View1");
+    Mode1 = View1->addMenu(QString());
+    Mode1->setObjectName(QStringLiteral("Mode1"));
+    FilesinFolders1 = AddEntry(Mode1, "FilesinFolders1");
+    OnlyFiles1 = AddEntry(Mode1, "OnlyFiles1");
+    OnlyFolders1 = AddEntry(Mode1, "OnlyFolders1");
+    Duplicates1 = AddEntry(Mode1, "Duplicates1");
+    for (QAction *entry : {FilesinFolders1, OnlyFiles1, OnlyFolders1, Duplicates1})
+        entry->setCheckable(true);
+    FilesinFolders1->setChecked(true);
+    View1->addSeparator();
+    ShowToolbar1 = AddEntry(View1, "ShowToolbar1");
+    ShowToolbar1->setCheckable(true);
+    ShowToolbar1->setChecked(true);
+    View1->addSeparator();
+    mmLanguage = View1->addMenu(QString());
+    mmLanguage->setObjectName(QStringLiteral("mmLanguage"));
+
+    Help1 = AddMenu(MainMenu1, "Help1");
+    utorial1 = AddEntry(Help1, "utorial1");
+    Help1->addSeparator();
+    ContactUs1 = AddEntry(Help1, "ContactUs1");
+    VisitWebsite1 = AddEntry(Help1, "VisitWebsite1");
+    Help1->addSeparator();
+    About1 = AddEntry(Help1, "About1");
+}
+
+void TfrmMain::BindCommands()
+{
+    // A command runs the same handler from its menu entry and its toolbar button.
+    const auto bind = [this](QAction *entry, QToolButton *button, void (TfrmMain::*handler)()) {
+        connect(entry, &QAction::triggered, this, handler);
+        if (button)
+            connect(button, &QToolButton::clicked, this, handler);
+    };
+    // The file commands (Open / View, Copy Path, View in Explorer, Show Properties...,
+    // the two removals) and Scan / Stop are bound by the classes that run them.
+    bind(Exit1, nullptr, &TfrmMain::Exit1Click);
+    bind(FilesinFolders1, nullptr, &TfrmMain::FilesinFolders1Click);
+    bind(OnlyFiles1, nullptr, &TfrmMain::OnlyFiles1Click);
+    bind(OnlyFolders1, nullptr, &TfrmMain::OnlyFolders1Click);
+    bind(Duplicates1, nullptr, &TfrmMain::Duplicates1Click);
+    bind(ShowToolbar1, nullptr, &TfrmMain::ShowToolbar1Click);
+    bind(utorial1, nullptr, &TfrmMain::utorial1Click);
+    bind(ContactUs1, nullptr, &TfrmMain::ContactUs1Click);
+    bind(VisitWebsite1, btnWEbsite, &TfrmMain::btnWEbsiteClick);
+    bind(About1, btnAbout, &TfrmMain::btnAboutClick);
+}
+
+void TfrmMain::BuildLanguageMenu()
+{
+    const int languages = static_cast<int>(TranslationTable().size());
+    for (int index = 0; index < languages; ++index) {
+        QAction *item = mmLanguage->addAction(LanguageName(index));
+        item->setObjectName(QStringLiteral("Language_%1").arg(LanguageCode(index)));
+        item->setData(index);
+        item->setCheckable(true);
+        item->setChecked(index == CurrentLanguageIndex());
+        connect(item, &QAction::triggered, this, [this, item] { LanguageItemClick(item); });
+    }
+}
+
+void TfrmMain::LanguageItemClick(QAction *item)
+{
+    for (QAction *entry : mmLanguage->actions())
+        entry->setChecked(false);
+    item->setChecked(true);
+    SetCurrentLanguage(item->data().toInt());
+    SaveCurrentLanguage();
+    ApplyTranslations();
+}
+
+void TfrmMain::SaveCurrentLanguage()
+{
+    SaveLanguageCode(CurrentLanguageCode());
+}
+
+QString TfrmMain::AboutText() const
+{
+    const QStringList lines = {
+        QCoreApplication::applicationName(),
+        Translate(u"Version:") + u' ' + QStringLiteral(QS_VERSION),
+        QString(),
+        Translate(u"Website:") + u' ' + QUrl(qs::platform::SiteBaseUrl()).host(),
+        QString(),
+        Translate(u""),
+    };
+    return lines.join(kLineBreak);
+}
+
+void TfrmMain::btnAboutClick()
+{
+    QMessageBox::information(this, QCoreApplication::applicationName(), AboutText(),
+                             QMessageBox::Ok);
+}
+
+void TfrmMain::btnWEbsiteClick()
+{
+    qs::platform::Desktop().OpenUrl(SiteUrl(QStringLiteral("/")));
+}
+
+void TfrmMain::ContactUs1Click()
+{
+    qs::platform::Desktop().OpenUrl(SiteUrl(QStringLiteral("/support.html")));
+}
+
+void TfrmMain::utorial1Click()
+{
+    qs::platform::Desktop().OpenUrl(SiteUrl(QStringLiteral("/redirect/tutorial-quiltspan.html")));
+}

@@ -1,0 +1,87 @@
+#include "ModePage.h"
+
+#include "CanvasPlaceholder.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSideListWidth = 196;
+constexpr int kSideSplitterWidth = 6;
+
+} // namespace
+
+ModePage::ModePage(const Names &names, int lowerHeight, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QString::fromLatin1(names.page));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    FPageSplitter = new QSplitter(Qt::Vertical, this);
+    FPageSplitter->setChildrenCollapsible(false);
+    layout->addWidget(FPageSplitter);
+
+    FCanvasPanel = new QWidget(FPageSplitter);
+    FCanvasPanel->setObjectName(QString::fromLatin1(names.canvasPanel));
+    auto *canvasLayout = new QVBoxLayout(FCanvasPanel);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    FCanvas = new CanvasPlaceholder(FCanvasPanel);
+    FCanvas->setObjectName(QString::fromLatin1(names.canvas));
+    canvasLayout->addWidget(FCanvas);
+
+    FLowerPanel = new QWidget(FPageSplitter);
+    FLowerPanel->setObjectName(QString::fromLatin1(names.lowerPanel));
+    auto *lowerLayout = new QHBoxLayout(FLowerPanel);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    FSideSplitter = new QSplitter(Qt::Horizontal, FLowerPanel);
+    FSideSplitter->setObjectName(QString::fromLatin1(names.sideSplitter));
+    FSideSplitter->setHandleWidth(kSideSplitterWidth);
+    FSideSplitter->setChildrenCollapsible(false);
+    FSideSplitter->installEventFilter(this);
+    lowerLayout->addWidget(FSideSplitter);
+
+    FMainView = new QTreeWidget(FSideSplitter);
+    FMainView->setObjectName(QString::fromLatin1(names.mainView));
+    FSideList = new QTreeWidget(FSideSplitter);
+    FSideList->setObjectName(QString::fromLatin1(names.sideList));
+    FSideSplitter->setStretchFactor(0, 1);
+    FSideSplitter->setStretchFactor(1, 0);
+    FSideSplitter->setSizes({4 * kSideListWidth, kSideListWidth});
+
+    // The canvas takes whatever height the lower panel leaves.
+    FPageSplitter->setStretchFactor(0, 1);
+    FPageSplitter->setStretchFactor(1, 0);
+    FPageSplitter->setSizes({lowerHeight, lowerHeight});
+}
+
+void ModePage::SetSideListRule(SideListRule rule)
+{
+    FSideListRule = std::move(rule);
+}
+
+void ModePage::LayoutSideList()
+{
+    const int panelWidth = FLowerPanel->width();
+    if (panelWidth <= 0 || !FSideListRule)
+        return;
+    const int handle = FSideSplitter->handleWidth();
+    const int side = FSideListRule(panelWidth, handle);
+    FSideSplitter->setSizes({qMax(0, panelWidth - handle - side), side});
+}
+
+bool ModePage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A page that was hidden while the window changed size gets its new width only
+    // when it is shown: lay the side list out then. A change of height alone
+    // (dragging the page's splitter) keeps the widths the user set.
+    if (watched == FSideSplitter && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            LayoutSideList();
+    }
+    return QWidget::eventFilter(watched, event);
+}

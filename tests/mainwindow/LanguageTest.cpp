@@ -1,0 +1,225 @@
+// The language menu, the kept choice, the About box and the web-site links.
+#include "FrameFixture.h"
+#include "platform/Desktop.h"
+#include "platform/Site.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QList<QAction *> LanguageEntries(const TfrmMain &f)
+{
+    return f.mmLanguage->actions();
+}
+
+QAction *LanguageEntry(const TfrmMain &f, const QString &name)
+{
+    for (QAction *entry : LanguageEntries(f)) {
+        if (entry->text() == name)
+            return entry;
+    }
+    return nullptr;
+}
+
+// Every caption that the frame translates, with where it stands.
+std::vector<std::pair<QString, QString>> Captions(const TfrmMain &f)
+{
+    std::vector<std::pair<QString, QString>> captions;
+    std::function<void(const QMenu *)> menu = [&](const QMenu *m) {
+        captions.emplace_back(m->objectName(), m->title());
+        if (m == f.mmLanguage)
+            return; // the language entries keep their own names
+        for (const QAction *a : m->actions()) {
+            if (a->menu())
+                menu(a->menu());
+            else if (!a->isSeparator())
+                captions.emplace_back(a->objectName(), a->text());
+        }
+    };
+    for (const QAction *a : f.MainMenu1->actions())
+        menu(a->menu());
+    for (const QToolButton *b : f.findChildren<QToolButton *>()) {
+        if (b->parentWidget() == f.Panel4)
+            captions.emplace_back(b->objectName(), b->toolTip());
+    }
+    for (int i = 0; i < f.PageControl1->count(); ++i)
+        captions.emplace_back("tab", f.PageControl1->tabText(i));
+    for (const QGroupBox *g : {f.gbSource, f.gbFilters})
+        captions.emplace_back(g->objectName(), g->title());
+    for (const QAbstractButton *b : f.pnlTop->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<const QToolButton *>(b))
+            captions.emplace_back(b->objectName(), b->text());
+    }
+    for (int i = 0; i < f.cbSizeUnits->count(); ++i)
+        captions.emplace_back("cbSizeUnits", f.cbSizeUnits->itemText(i));
+    for (const QTreeWidget *list : {f.lvFiles, f.lvExt, f.lvFilesOfSelectedFolder,
+                                    f.tvFileExtensions, f.lvDuplicateGroupsColors}) {
+        for (int i = 0; i < list->columnCount(); ++i) {
+            if (list->headerItem()->text(i) != u"%")
+                captions.emplace_back(list->objectName(), list->headerItem()->text(i));
+        }
+    }
+    return captions;
+}
+
+void ExpectAllBracketed(const TfrmMain &f)
+{
+    const auto captions = Captions(f);
+    EXPECT_EQ(captions.size(), 74u); // 24 menu captions, 10 hints, 4 tabs, 13 captions and units, 23 columns
+    for (const auto &[where, text] : captions) {
+        EXPECT_TRUE(text.startsWith(u'[') && text.endsWith(u']'))
+            << where.toStdString() << ": " << text.toStdString();
+    }
+}
+
+class RecordingDesktop : public qs::platform::IDesktop
+{
+public:
+    bool OpenUrl(const QUrl &url) override
+    {
+        urls.append(url.toString());
+        return false;
+    }
+    bool StartProgram(const QString &, const QStringList &) override { return false; }
+    QStringList urls;
+};
+
+// Answers the next message box and returns its text.
+QString AnswerMessageBox(const std::function<void()> &open)
+{
+    QString text;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer.start();
+    open();
+    return text;
+}
+
+using Language = FrameFixture;
+
+TEST_F(Language, ChoosingALanguageRecaptionsTheFrameAndKeepsUnitAndStatus)
+{
+    WriteBracketTable();
+    SaveLanguage("en");
+    Start();
+    ASSERT_EQ(LanguageEntries(*frame).size(), 2);
+    EXPECT_TRUE(LanguageEntry(*frame, "English")->isChecked());
+    EXPECT_FALSE(LanguageEntry(*frame, "Klammern")->isChecked());
+    EXPECT_EQ(frame->File1->title(), "File");
+
+    frame->cbSizeUnits->setCurrentIndex(2);
+    frame->SetStatus("Scanning: /home  (files: 3, dirs: 1)");
+    LanguageEntry(*frame, "Klammern")->trigger();
+
+    ExpectAllBracketed(*frame);
+    EXPECT_EQ(frame->cbSizeUnits->currentIndex(), 2);
+    EXPECT_EQ(frame->cbSizeUnits->currentText(), "[MB]");
+    EXPECT_EQ(frame->lvFilesOfSelectedFolder->headerItem()->text(3), "%");
+    EXPECT_EQ(frame->lblStatus->text(), "Scanning: /home  (files: 3, dirs: 1)");
+    // The entries keep their names; only the chosen one is checked.
+    EXPECT_FALSE(LanguageEntry(*frame, "English")->isChecked());
+    EXPECT_TRUE(LanguageEntry(*frame, "Klammern")->isChecked());
+    EXPECT_EQ(ReadSavedLanguageCode().value_or(QString()), "xx");
+
+    // Back to English: every caption as before.
+    LanguageEntry(*frame, "English")->trigger();
+    EXPECT_EQ(frame->File1->title(), "File");
+    EXPECT_EQ(frame->btnCopyPath->toolTip(), "Copy path(s) to clipboard");
+    EXPECT_EQ(frame->lvFiles->headerItem()->text(0), "Name");
+    EXPECT_EQ(ReadSavedLanguageCode().value_or(QString()), "en");
+}
+
+TEST_F(Language, TheChoiceIsKeptAfterARestart)
+{
+    WriteBracketTable();
+    SaveLanguage("en");
+    Start();
+    LanguageEntry(*frame, "Klammern")->trigger();
+
+    Start();
+    EXPECT_EQ(CurrentLanguageIndex(), 1);
+    EXPECT_TRUE(LanguageEntry(*frame, "Klammern")->isChecked());
+    ExpectAllBracketed(*frame);
+    EXPECT_EQ(frame->lblStatus->text(), "[Ready]");
+}
+
+TEST_F(Language, WithoutATableTheMenuIsEmptyAndEverythingIsEnglish)
+{
+    SaveLanguage("de");
+    Start(); // no transl.dt written
+    EXPECT_TRUE(LanguageEntries(*frame).isEmpty());
+    EXPECT_EQ(frame->Help1->title(), "Help");
+    EXPECT_EQ(frame->btnRemove->toolTip(), "Delete permanently");
+
+    WriteTable("0\n");
+    Start();
+    EXPECT_TRUE(LanguageEntries(*frame).isEmpty());
+    EXPECT_EQ(frame->chLessThan->text(), "Less than");
+}
+
+TEST_F(Language, AChoiceThatCannotBeSavedStillApplies)
+{
+    WriteBracketTable();
+    SaveLanguage("en");
+    Start();
+    // The settings folder becomes a plain file: nothing can be written there.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tablePath);
+    LanguageEntry(*frame, "Klammern")->trigger();
+    EXPECT_EQ(CurrentLanguageCode(), "xx");
+    EXPECT_EQ(frame->Run1->title(), "[Run]");
+}
+
+TEST_F(Language, AboutBoxShowsTitleVersionAndWebsite)
+{
+    WriteBracketTable();
+    SaveLanguage("xx");
+    Start();
+    const QString host = QUrl(qs::platform::SiteBaseUrl()).host();
+    ASSERT_FALSE(host.isEmpty());
+    const QString text = AnswerMessageBox([&] { QTest::mouseClick(frame->btnAbout, Qt::LeftButton); });
+    EXPECT_EQ(text.split(u'\n'),
+              (QStringList{"Quiltspan", "[Version:] 2.4", "", "[Website:] " + host, "", ""}));
+    // The Help menu's entry shows the same box.
+    EXPECT_EQ(AnswerMessageBox([&] { frame->About1->trigger(); }), text);
+}
+
+TEST_F(Language, LinksOpenPagesOfTheWebsiteOverHttps)
+{
+    Start();
+    RecordingDesktop desktop;
+    qs::platform::SetDesktopForTesting(&desktop);
+    QTest::mouseClick(frame->btnWEbsite, Qt::LeftButton);
+    frame->VisitWebsite1->trigger();
+    frame->ContactUs1->trigger();
+    frame->utorial1->trigger();
+    qs::platform::SetDesktopForTesting(nullptr);
+
+    const QString host = QUrl(qs::platform::SiteBaseUrl()).host();
+    EXPECT_EQ(desktop.urls, (QStringList{"https://" + host + "/", "https://" + host + "/",
+                                         "https://" + host + "/support.html",
+                                         "https://" + host + "/redirect/tutorial-quiltspan.html"}));
+}
+
+} // namespace
