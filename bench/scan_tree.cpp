@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &ru);
     std::printf("folder=%s\nfiles=%lld\nfolders=%lld\nbytes=%lld\nextensions=%zu\nseconds=%.3f\n"
                 "max_rss_kb=%ld\n",
-                qPrintable(root->FullPath), static_cast<long long>(root->TotalFiles),
+                qPrintable(root->FullPath()), static_cast<long long>(root->TotalFiles),
                 static_cast<long long>(root->TotalDirs), static_cast<long long>(root->TotalSize),
                 root->ExtStats.Count(), secs, ru.ru_maxrss);
     return 0;

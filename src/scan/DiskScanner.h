@@ -2,6 +2,12 @@
 // out the files that the context's filters reject, keeping running counters and
 // reporting progress through a throttled callback. It runs on the scan task's
 // thread; one scanner may scan several roots one after the other.
+//
+// Most of a scan is spent in the kernel listing folders and reading their
+// entries, so the scanner lists the top of the tree itself and hands the
+// sub-trees below to a few worker threads. The tree comes out the same as a
+// single-threaded walk: sub-folders and files in listing order, the same totals.
+// OnProgress may then be called from any of the workers (never two at once).
 #pragma once
 
 #include "FileMask.h"
@@ -33,24 +39,26 @@ public:
 
     TScanProgressEvent OnProgress;
 
+    // Threads that walk sub-trees: 0 picks one per core (at most 4), 1 walks
+    // everything on the calling thread.
+    void SetThreadCount(int count) { FThreadCount = count; }
+
     // Progress calls come at most this often.
     static constexpr quint32 ProgressIntervalMs = 80;
 
 private:
-    struct Frame;
-    void DoProgress(const QString &path);
-    bool IsExcluded(std::string_view name, const Frame &frame, qint64 size, FILETIME lastWrite);
-    bool MatchesPattern(std::string_view name, const Frame &frame);
-    TExtId ExtIdOf(std::string_view name, TExtId &keyId);
+    class Walker;
+    friend class Walker;
+    void DoProgress(Walker &walker, const QString &path);
 
     const TScanContext *FContext;
     qint64 FFiles = 0;
     qint64 FDirs = 0;
     qint64 FBytes = 0;
-    quint32 FLastProgressTick = 0;
+    int FThreadCount = 0;
 
-    struct Caches;
-    std::unique_ptr<Caches> FCaches;
+    struct Shared;
+    std::unique_ptr<Shared> FShared;
 };
 
 // The extension of a file name from its last dot on, dot included, lower-cased

@@ -109,7 +109,9 @@ QString TFileLeaf::Name() const
 
 QString TFileLeaf::FullPath() const
 {
-    QString path = FParent->FullPath;
+    QString path;
+    path.reserve(128);
+    FParent->AppendFullPath(path);
     if (!path.endsWith(u'/'))
         path += u'/';
     qs::platform::AppendDecodedFileName(path, NameBytes());
@@ -150,10 +152,49 @@ QString FolderNameOfPath(const QString &fullPath)
 std::unique_ptr<TDirNode> TDirNode::MakeFolder(const QString &fullPath)
 {
     auto node = std::make_unique<TDirNode>();
-    node->FullPath = fullPath;
+    node->FBasePath = fullPath;
     node->Name = FolderNameOfPath(fullPath);
     node->TotalDirs = 1;
     return node;
+}
+
+std::unique_ptr<TDirNode> TDirNode::MakeChildFolder(const QString &name)
+{
+    auto node = std::make_unique<TDirNode>();
+    node->Name = name;
+    node->TotalDirs = 1;
+    return node;
+}
+
+void TDirNode::AppendFullPath(QString &out) const
+{
+    // Walk up to the nearest node that knows its own path, then add the names
+    // on the way back down.
+    const TDirNode *chain[256];
+    int n = 0;
+    const TDirNode *node = this;
+    while (node->FBasePath.isEmpty() && node->FParent && n < 256) {
+        chain[n++] = node;
+        node = node->FParent;
+    }
+    if (n == 256 && node->FBasePath.isEmpty() && node->FParent) {
+        node->AppendFullPath(out); // very deep: continue in another stretch
+    } else {
+        out += node->FBasePath.isEmpty() ? node->Name : node->FBasePath;
+    }
+    while (n > 0) {
+        const TDirNode *d = chain[--n];
+        if (!out.endsWith(u'/'))
+            out += u'/';
+        out += d->Name;
+    }
+}
+
+QString TDirNode::FullPath() const
+{
+    QString path;
+    AppendFullPath(path);
+    return path;
 }
 
 TFileLeaf &TDirNode::AddLeaf(const QString &name, qint64 size, FILETIME modified)
@@ -182,6 +223,14 @@ TFileLeaf &TDirNode::AddLeaf(const QString &name, qint64 size, FILETIME modified
 TDirNode &TDirNode::AddChild(std::unique_ptr<TDirNode> child)
 {
     child->FParent = this;
+    if (!child->FBasePath.isEmpty()) {
+        QString derived = FullPath();
+        if (!derived.endsWith(u'/'))
+            derived += u'/';
+        derived += child->Name;
+        if (derived == child->FBasePath)
+            child->FBasePath.clear();
+    }
     TotalSize += child->TotalSize;
     TotalFiles += child->TotalFiles;
     TotalDirs += child->TotalDirs;

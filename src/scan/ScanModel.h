@@ -10,7 +10,9 @@
 // stores no strings of its own. Its name lives as the kernel's bytes in a buffer
 // of its folder, its full path is derived from the folder, and its extension is
 // an id into a process-wide table of interned extension texts. The accessors
-// Name(), FullPath() and Ext() give the texts back.
+// Name(), FullPath() and Ext() give the texts back. A folder stores only its
+// Name; its FullPath() is derived from its ancestors (a scan's root keeps the
+// path it was scanned under).
 #pragma once
 
 #include "platform/Clock.h"
@@ -148,8 +150,11 @@ public:
     TDirNode &operator=(const TDirNode &) = delete;
 
     // A folder node for a path as the scanner makes it: Name from the path,
-    // TotalDirs 1.
+    // TotalDirs 1. The node keeps the path until it is added under a parent
+    // whose path plus its Name gives the same path.
     static std::unique_ptr<TDirNode> MakeFolder(const QString &fullPath);
+    // A sub-folder node known only by its name (its path comes from its parent).
+    static std::unique_ptr<TDirNode> MakeChildFolder(const QString &name);
 
     // Appends a file to this folder and counts it in this node's totals and
     // extension counters (not in the ancestors': build trees bottom-up).
@@ -158,9 +163,10 @@ public:
     TDirNode &AddChild(std::unique_ptr<TDirNode> child);
 
     TDirNode *Parent() const { return FParent; }
+    // The folder's path without a trailing '/' (except the root "/").
+    QString FullPath() const;
 
     QString Name;
-    QString FullPath;
     qint64 TotalSize = 0;
     qint64 TotalFiles = 0;
     qint64 TotalDirs = 0;
@@ -171,7 +177,10 @@ public:
 private:
     friend class TFileLeaf;
     friend class TDiskScanner;
+    void AppendFullPath(QString &out) const;
     TDirNode *FParent = nullptr;
+    // Set on nodes whose path is not their parent's path plus Name (scan roots).
+    QString FBasePath;
     // The names of Leaves, back to back, as the kernel's bytes.
     std::string FLeafNames;
 };

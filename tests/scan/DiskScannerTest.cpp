@@ -43,10 +43,10 @@ qint64 CheckInvariants(const TDirNode &node)
             agg.Files += e.Stat.Files;
         }
     }
-    EXPECT_EQ(node.TotalSize, size) << node.FullPath.toStdString();
-    EXPECT_EQ(node.TotalFiles, files) << node.FullPath.toStdString();
-    EXPECT_EQ(node.TotalDirs, dirs) << node.FullPath.toStdString();
-    EXPECT_EQ(node.ExtStats.Count(), exts.size()) << node.FullPath.toStdString();
+    EXPECT_EQ(node.TotalSize, size) << node.FullPath().toStdString();
+    EXPECT_EQ(node.TotalFiles, files) << node.FullPath().toStdString();
+    EXPECT_EQ(node.TotalDirs, dirs) << node.FullPath().toStdString();
+    EXPECT_EQ(node.ExtStats.Count(), exts.size()) << node.FullPath().toStdString();
     for (const auto &[key, stat] : exts) {
         TExtStat got;
         EXPECT_TRUE(node.ExtStats.Find(key, got)) << key.toStdString();
@@ -186,7 +186,7 @@ TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
     }
     const TDirNode *deeper = ChildNamed(*ChildNamed(*root, QStringLiteral("sub")), QStringLiteral("deeper"));
     ASSERT_NE(deeper, nullptr);
-    EXPECT_EQ(deeper->FullPath, t.Path() + QStringLiteral("/sub/deeper"));
+    EXPECT_EQ(deeper->FullPath(), t.Path() + QStringLiteral("/sub/deeper"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("b.TXT"))->Ext(), QStringLiteral(".txt"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("c.tar.gz"))->Ext(), QStringLiteral(".gz"));
     TExtStat gz;
@@ -201,7 +201,7 @@ TEST(DiskScanner, RootPathForms)
     auto plain = ScanPath(t.Path() + QStringLiteral("/x"));
     auto slashed = ScanPath(t.Path() + QStringLiteral("/x/"));
     ASSERT_TRUE(plain && slashed);
-    EXPECT_EQ(plain->FullPath, slashed->FullPath);
+    EXPECT_EQ(plain->FullPath(), slashed->FullPath());
     EXPECT_EQ(plain->Name, QStringLiteral("x"));
 
     // The folder asked for may itself be a link: it is followed.
@@ -219,7 +219,7 @@ TEST(DiskScanner, RootPathForms)
     std::this_thread::sleep_for(std::chrono::milliseconds(85));
     auto fsRoot = rootScanner.Scan(QStringLiteral("/"));
     ASSERT_TRUE(fsRoot);
-    EXPECT_EQ(fsRoot->FullPath, QStringLiteral("/"));
+    EXPECT_EQ(fsRoot->FullPath(), QStringLiteral("/"));
     EXPECT_EQ(fsRoot->Name, QStringLiteral("/"));
     EXPECT_EQ(fsRoot->TotalDirs, 1);
 }
@@ -249,6 +249,7 @@ TEST(DiskScanner, FolderVanishingDuringTheScanBecomesEmpty)
     const QString victim = t.Path() + QStringLiteral("/gone");
     TScanContext ctx;
     TDiskScanner scanner(&ctx);
+    scanner.SetThreadCount(1);
     // Each call sleeps past the throttle so the next folder is reported too; the
     // call for "gone" comes after the parent's listing and before "gone" is opened.
     scanner.OnProgress = [&](const QString &path, qint64, qint64) {
@@ -351,6 +352,7 @@ TEST(DiskScanner, CancelBeforeAndDuringTheScan)
     // few files: not one more entry is taken.
     TScanContext ctx;
     TDiskScanner scanner(&ctx);
+    scanner.SetThreadCount(1);
     qint64 filesAtCancel = -1;
     scanner.OnProgress = [&](const QString &, qint64 files, qint64) {
         if (filesAtCancel < 0 && files >= 7) {
@@ -428,7 +430,7 @@ TEST(DiskScanner, TenThousandLevelsDeepWithBoundedDescriptors)
     const TDirNode *n = root.get();
     while (!n->Children.empty())
         n = n->Children[0].get();
-    EXPECT_GT(n->FullPath.size(), 4096 * 4);
+    EXPECT_GT(n->FullPath().size(), 4096 * 4);
 }
 
 TEST(DiskScanner, HundredThousandEntriesInOneFolder)
@@ -449,4 +451,71 @@ TEST(DiskScanner, HundredThousandEntriesInOneFolder)
     EXPECT_EQ(root->Children[0]->Leaves.size(), 100000u);
     EXPECT_EQ(root->ExtStats.Count(), 50u);
     CheckInvariants(*root);
+}
+
+namespace {
+
+// Flattens a tree into lines: folders and files in order, with totals.
+void Describe(const TDirNode &node, QStringList &out)
+{
+    out << QStringLiteral("D %1 %2 %3 %4").arg(node.FullPath()).arg(node.TotalSize).arg(node.TotalFiles).arg(node.TotalDirs);
+    for (const auto &e : node.ExtStats.Entries())
+        out << QStringLiteral("E %1 %2 %3").arg(ExtText(e.Key)).arg(e.Stat.Bytes).arg(e.Stat.Files);
+    for (const TFileLeaf &leaf : node.Leaves)
+        out << QStringLiteral("F %1 %2").arg(leaf.FullPath()).arg(leaf.Size);
+    for (const auto &child : node.Children)
+        Describe(*child, out);
+}
+
+} // namespace
+
+TEST(DiskScanner, ThreadsChangeNothingInTheResult)
+{
+    TempTree t;
+    MakeOddTree(t);
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int f = 0; f < 3; ++f)
+                t.File(QByteArray("w/a") + QByteArray::number(a) + "/b" + QByteArray::number(b) + "/f"
+                           + QByteArray::number(f) + (f ? ".x" : ".y"),
+                       a * 100 + b * 10 + f);
+    QStringList expected;
+    qint64 files = 0, dirs = 0, bytes = 0;
+    {
+        TScanContext ctx;
+        TDiskScanner one(&ctx);
+        one.SetThreadCount(1);
+        auto root = one.Scan(t.Path());
+        Describe(*root, expected);
+        files = one.FilesScanned();
+        dirs = one.DirsScanned();
+        bytes = one.BytesScanned();
+    }
+    for (int threads : {2, 3, 4}) {
+        TScanContext ctx;
+        TDiskScanner many(&ctx);
+        many.SetThreadCount(threads);
+        auto root = many.Scan(t.Path());
+        ASSERT_TRUE(root);
+        CheckInvariants(*root);
+        QStringList got;
+        Describe(*root, got);
+        EXPECT_EQ(got, expected) << threads << " threads";
+        EXPECT_EQ(many.FilesScanned(), files);
+        EXPECT_EQ(many.DirsScanned(), dirs);
+        EXPECT_EQ(many.BytesScanned(), bytes);
+    }
+}
+
+TEST(DiskScanner, MaskErrorFromAWorkerThreadFailsTheWholeScan)
+{
+    TempTree t;
+    for (int a = 0; a < 40; ++a)
+        t.File(QByteArray("d") + QByteArray::number(a) + "/sub/f.txt", 1);
+    TScanContext ctx;
+    ctx.ExcludePattern = true;
+    ctx.PatternMasks = {QStringLiteral("x[")};
+    TDiskScanner scanner(&ctx);
+    scanner.SetThreadCount(4);
+    EXPECT_THROW(scanner.Scan(t.Path()), EMaskException);
 }
