@@ -119,6 +119,10 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::FormCreate()
 {
     setWindowTitle(QCoreApplication::applicationName() + u' ' + QStringLiteral(QS_VERSION));
+    // Where no window manager maximizes the window (a bare X server), it still
+    // covers the screen.
+    if (const QScreen *shown = screen())
+        setGeometry(shown->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     connect(rbAllDrives, &QRadioButton::toggled, this, &TfrmMain::SourceRadioClick);
@@ -200,6 +204,7 @@ void TfrmMain::CreateTopPanel()
     edtLessThan = Named(new QLineEdit(QStringLiteral("1"), gbFilters), "edtLessThan");
     edtLessThan->setMaximumWidth(70);
     cbSizeUnits = Named(new QComboBox(gbFilters), "cbSizeUnits");
+    cbSizeUnits->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int i = 0; i < 5; ++i)
         cbSizeUnits->addItem(QString());
     cbSizeUnits->setCurrentIndex(0);
@@ -207,7 +212,7 @@ void TfrmMain::CreateTopPanel()
     chPattern->setChecked(true);
     edtPattern = Named(new QLineEdit(QStringLiteral("*.sys;*somefilename*"), gbFilters),
                        "edtPattern");
-    edtPattern->setMinimumWidth(120);
+    edtPattern->setMinimumWidth(170);
     filters->addWidget(chModifiedBefore);
     filters->addWidget(dtpDate);
     filters->addSpacing(12);

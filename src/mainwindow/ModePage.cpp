@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kSideListWidth = 196;
 constexpr int kSideSplitterWidth = 6;
+constexpr int kMinimumCanvasHeight = 80;
 
 } // namespace
 
@@ -53,9 +54,11 @@ ModePage::ModePage(const Names &names, int lowerHeight, QWidget *parent) : QWidg
     FSideSplitter->setSizes({4 * kSideListWidth, kSideListWidth});
 
     // The canvas takes whatever height the lower panel leaves.
+    FCanvasPanel->setMinimumHeight(kMinimumCanvasHeight);
     FPageSplitter->setStretchFactor(0, 1);
     FPageSplitter->setStretchFactor(1, 0);
-    FPageSplitter->setSizes({lowerHeight, lowerHeight});
+    FPageSplitter->installEventFilter(this);
+    FLowerHeight = lowerHeight;
 }
 
 void ModePage::SetSideListRule(SideListRule rule)
@@ -78,6 +81,15 @@ bool ModePage::eventFilter(QObject *watched, QEvent *event)
     // A page that was hidden while the window changed size gets its new width only
     // when it is shown: lay the side list out then. A change of height alone
     // (dragging the page's splitter) keeps the widths the user set.
+    // The lower panel gets its starting height when the page is first shown at its
+    // real size; the sizes the page had before it was shown mean nothing.
+    if (watched == FPageSplitter && event->type() == QEvent::Resize && FLowerHeight > 0
+        && FPageSplitter->isVisible()) {
+        const int height = FPageSplitter->height() - FPageSplitter->handleWidth();
+        const int lower = qBound(0, FLowerHeight, height - kMinimumCanvasHeight);
+        FPageSplitter->setSizes({height - lower, lower});
+        FLowerHeight = 0;
+    }
     if (watched == FSideSplitter && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().width() != resize->oldSize().width())

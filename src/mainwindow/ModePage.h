@@ -59,4 +59,5 @@ private:
     QTreeWidget *FMainView = nullptr;
     QTreeWidget *FSideList = nullptr;
     SideListRule FSideListRule;
+    int FLowerHeight = 0; // the starting height, until it is applied
 };

@@ -19,7 +19,9 @@ const IconName kIcons[] = {
     {u"recycle", "user-trash", ":/icons/recycle.svg"},
     {u"delete-file", "edit-delete", ":/icons/delete-file.svg"},
     {u"domain", "applications-internet", ":/icons/domain.svg"},
-    {u"info (2)", "help-about", ":/icons/info.svg"},
+    // The themes' "about" pictures (a star, a light bulb) do not read as
+    // information: our own is used.
+    {u"info (2)", nullptr, ":/icons/info.svg"},
 };
 
 const IconName *Find(QStringView name)
@@ -44,6 +46,8 @@ QIcon ToolbarIcon(QStringView name)
     const IconName *icon = Find(name);
     if (!icon)
         return QIcon();
+    if (!icon->themeName)
+        return FallbackToolbarIcon(name);
     return QIcon::fromTheme(QString::fromLatin1(icon->themeName), FallbackToolbarIcon(name));
 }
 
