@@ -1,9 +1,12 @@
-// Widget tests need a QApplication (the offscreen platform is set by the test runner).
+// Widget tests need a QApplication. They run on the offscreen platform, also when
+// the test list is read without the test environment (test discovery).
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quiltspan"));
     testing::InitGoogleTest(&argc, argv);
