@@ -4,6 +4,7 @@
 #include "mainwindow/Drives.h"
 #include "mainwindow/ListColumns.h"
 #include "mainwindow/ModePage.h"
+#include "mainwindow/ToolbarIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,24 @@ TEST(ColumnWidths, ScaleWithThePixelsPerInchAndRoundHalvesAwayFromZero)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScaleColumnWidth(c.width, c.dpi), c.scaled) << c.width << " at " << c.dpi;
+}
+
+TEST(ToolbarIcons, OurOwnPicturesStandInForEveryButton)
+{
+    for (const char16_t *name : {u"scan", u"stop", u"open-file", u"clipboard", u"open-folder",
+                                 u"file-properties", u"recycle", u"delete-file", u"domain",
+                                 u"info (2)"}) {
+        const QImage image = FallbackToolbarIcon(name).pixmap(35, 35).toImage();
+        ASSERT_FALSE(image.isNull()) << QStringView(name).toString().toStdString();
+        // Something is drawn in the middle of the picture.
+        int opaque = 0;
+        for (int y = 8; y < 27; ++y) {
+            for (int x = 8; x < 27; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 128;
+        }
+        EXPECT_GT(opaque, 40) << QStringView(name).toString().toStdString();
+    }
+    EXPECT_TRUE(FallbackToolbarIcon(u"no such picture").isNull());
 }
 
 TEST_F(Frame, ModeMenuAndTabsStayInStep)
