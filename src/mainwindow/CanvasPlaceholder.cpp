@@ -8,7 +8,6 @@ CanvasPlaceholder::CanvasPlaceholder(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QString());
-    setMouseTracking(true);
 }
 
 void CanvasPlaceholder::paintEvent(QPaintEvent *)
