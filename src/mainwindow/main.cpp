@@ -4,23 +4,11 @@
 #include "MainForm.h"
 #include "ToolbarIcons.h"
 #include "translation/translation.h"
+#include "update/uNewVersionCheck.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-// ---- The new-version check's place in the start-up order. ----------------------
-// It runs after the translations are loaded and before the main window exists; it
-// may show its dialog and end the program. Returns false when the program is to
-// end here without a window.
-bool RunUpdateCheck()
-{
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -37,7 +25,9 @@ int main(int argc, char *argv[])
     UseFallbackIconTheme();
 
     LoadTranslations();
-    if (!RunUpdateCheck())
+    // The new-version check runs before the window exists; its dialog may end
+    // the program here.
+    if (!qs::update::RunNewVersionCheck())
         return 0;
 
     TfrmMain window;
