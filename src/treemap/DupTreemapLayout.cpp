@@ -12,7 +12,7 @@ using qs::platform::PathKey;
 QString TDupItem::FullPath() const
 {
     if (const TDirNode *d = Dir())
-        return d->FullPath;
+        return d->FullPath();
     if (const TFileLeaf *f = FileLeaf())
         return f->FullPath();
     return {};
@@ -68,7 +68,8 @@ struct TDupLayoutOps
         it.Size = e.Weight;
         it.Color = e.Color;
         L.FItems.push_back(it);
-        L.FKeyHashes.push_back(PathHashOfKey(it.UpperPath()));
+        L.FKeyHashes.push_back(e.IsDir ? L.FHasher.FolderHash(*static_cast<const TDirNode *>(e.Obj))
+                                       : L.FHasher.Hash(*static_cast<const TFileLeaf *>(e.Obj)));
         return e.IsDir;
     }
 };
@@ -84,6 +85,7 @@ void TDupTreemapLayout::Clear()
     FDupBytesMemo.clear();
     FDupFiles.clear();
     FDupFiles.shrink_to_fit();
+    FHasher.Clear();
     FPrimary = nullptr;
     FColorByFileUpper = nullptr;
 }
@@ -98,10 +100,16 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
         FDupBytesMemo[Root] = {};
         return;
     }
-    QSet<quint64> keyHashes;
+    // A file's key ends with the key of its name, so a file whose name key is
+    // not the last part of any map key is no duplicate; only the others need
+    // their folder's path.
+    QSet<quint64> keyHashes, nameHashes;
     keyHashes.reserve(FColorByFileUpper->size());
-    for (auto it = FColorByFileUpper->cbegin(); it != FColorByFileUpper->cend(); ++it)
-        keyHashes.insert(PathHashOfKey(it.key()));
+    for (auto it = FColorByFileUpper->cbegin(); it != FColorByFileUpper->cend(); ++it) {
+        const QString &key = it.key();
+        keyHashes.insert(PathHashOfKey(key));
+        nameHashes.insert(PathHashOfKey(QStringView(key).sliced(key.lastIndexOf(u'/') + 1)));
+    }
 
     std::vector<TDirNode *> order{Root};
     for (size_t i = 0; i < order.size(); ++i)
@@ -109,13 +117,13 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
             order.push_back(child.get());
     FDupBytesMemo.reserve(order.size());
 
-    TLeafPathHasher hasher;
     for (size_t i = order.size(); i-- > 0;) {
         TDirNode *node = order[i];
         TDirDups d;
         d.FirstFile = quint32(FDupFiles.size());
         for (TFileLeaf &leaf : node->Leaves) {
-            if (!keyHashes.contains(hasher.Hash(leaf)))
+            if (!nameHashes.contains(TLeafPathHasher::ContinueWithName(kPathHashSeed, leaf)) ||
+                !keyHashes.contains(FHasher.Hash(leaf)))
                 continue;
             auto c = FColorByFileUpper->constFind(PathKeyOf(leaf));
             if (c == FColorByFileUpper->cend())
@@ -147,10 +155,13 @@ void TDupTreemapLayout::BuildFromRootDuplicates(TDirNode *Root,
         return;
     FColorByFileUpper = ColorByFileUpper;
     ComputeDupBytes(Root);
-    if (DupBytes(Root) <= 0)
+    if (DupBytes(Root) <= 0) {
+        FHasher.Clear();
         return;
+    }
     TDupLayoutOps ops{*this, Root};
     BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
+    FHasher.Clear();
     FByUpperPath.Reset(FItems.size());
     const auto keyOf = [this](size_t i) { return KeyOf(i); };
     for (size_t i = 0; i < FItems.size(); ++i)
@@ -254,8 +265,8 @@ const TDupItem *TDupTreemapLayout::GetItemByPath(const QString &AFullPath) const
 
 size_t TDupTreemapLayout::MemoryBytes() const
 {
-    return FItems.capacity() * sizeof(TDupItem) + FKeyHashes.capacity() * sizeof(quint64)
-        + FByUpperPath.MemoryBytes() + FDupFiles.capacity() * sizeof(TDupFile)
-        + FDupBytesMemo.size() * (sizeof(void *) * 2 + sizeof(TDirDups) + sizeof(size_t))
-        + FDupBytesMemo.bucket_count() * sizeof(void *);
+    return FItems.capacity() * sizeof(TDupItem) + FKeyHashes.capacity() * sizeof(quint64) +
+           FByUpperPath.MemoryBytes() + FDupFiles.capacity() * sizeof(TDupFile) +
+           FDupBytesMemo.size() * (sizeof(void *) * 2 + sizeof(TDirDups) + sizeof(size_t)) +
+           FDupBytesMemo.bucket_count() * sizeof(void *);
 }

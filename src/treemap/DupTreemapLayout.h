@@ -29,13 +29,16 @@ enum class TDupKind : quint8 { dkDir, dkFile };
 class TDupItem
 {
 public:
-    TRect Rect;        // the cell after the item inset
-    qint32 Depth = 0;  // 0 for the members of the root
-    TColor Color = 0;  // 0xC0C0C0 for a folder, the group colour for a file
+    TRect Rect;       // the cell after the item inset
+    qint32 Depth = 0; // 0 for the members of the root
+    TColor Color = 0; // 0xC0C0C0 for a folder, the group colour for a file
     TDupKind Kind = TDupKind::dkDir;
-    qint64 Size = 0;   // a folder's duplicate bytes, a file's Size
+    qint64 Size = 0; // a folder's duplicate bytes, a file's Size
 
-    TDirNode *Dir() const { return Kind == TDupKind::dkDir ? static_cast<TDirNode *>(FObj) : nullptr; }
+    TDirNode *Dir() const
+    {
+        return Kind == TDupKind::dkDir ? static_cast<TDirNode *>(FObj) : nullptr;
+    }
     TFileLeaf *FileLeaf() const
     {
         return Kind == TDupKind::dkFile ? static_cast<TFileLeaf *>(FObj) : nullptr;
@@ -57,7 +60,7 @@ public:
         qint64 Weight = 0;
         void *Obj = nullptr; // TDirNode or TFileLeaf
         bool IsDir = false;
-        TColor Color = 0;    // a file's group colour, looked up once
+        TColor Color = 0; // a file's group colour, looked up once
     };
 
     static constexpr TColor kFolderColor = 0xC0C0C0;
@@ -113,4 +116,5 @@ private:
     const TDupColorMap *FColorByFileUpper = nullptr;
     std::unordered_map<const TDirNode *, TDirDups> FDupBytesMemo;
     std::vector<TDupFile> FDupFiles;
+    qs::treemap::TLeafPathHasher FHasher; // during a build
 };

@@ -16,8 +16,8 @@ struct TFolderLayoutOps
     TFolderTreemapLayout &L;
     TDirNode *Root;
 
-    bool CollectMembers(const TEntry *parent, TRect rect, int level,
-                        std::vector<TEntry> &entries, TRect &inner)
+    bool CollectMembers(const TEntry *parent, TRect rect, int level, std::vector<TEntry> &entries,
+                        TRect &inner)
     {
         TDirNode *node = parent ? parent->Node : Root;
         if (!node || rect.IsEmpty() || node->Children.empty())
@@ -28,8 +28,8 @@ struct TFolderLayoutOps
         for (const auto &child : node->Children) {
             if (child->TotalSize <= 0)
                 continue;
-            const TColor base = parent ? parent->BaseColor
-                                       : TFolderTreemapLayout::FolderColor(*child);
+            const TColor base =
+                parent ? parent->BaseColor : TFolderTreemapLayout::FolderColor(*child);
             entries.push_back({0, child->TotalSize, child.get(), base});
         }
         return !entries.empty();
@@ -67,17 +67,22 @@ void TFolderTreemapLayout::BuildFromRoot(TDirNode *Root, const TRect &TargetRect
 int TFolderTreemapLayout::PaddingForLevel(int Level)
 {
     switch (Level) {
-    case 2: return 12;
-    case 3: return 8;
-    case 4: return 6;
-    case 5: return 4;
-    default: return 2;
+    case 2:
+        return 12;
+    case 3:
+        return 8;
+    case 4:
+        return 6;
+    case 5:
+        return 4;
+    default:
+        return 2;
     }
 }
 
 TColor TFolderTreemapLayout::FolderColor(const TDirNode &Node)
 {
-    return ColorFromKey(qs::platform::LocaleLower(Node.FullPath));
+    return ColorFromKey(qs::platform::LocaleLower(Node.FullPath()));
 }
 
 void TFolderTreemapLayout::Paint(QPainter &ACanvas) const
@@ -115,7 +120,7 @@ size_t TFolderTreemapLayout::MemoryBytes() const
 {
     // unordered_map: one node (key, value, next pointer, cached hash) per item
     // plus the bucket array.
-    return FItems.capacity() * sizeof(TFolderMapItem)
-        + FByNode.size() * (sizeof(void *) * 2 + sizeof(size_t) * 2)
-        + FByNode.bucket_count() * sizeof(void *);
+    return FItems.capacity() * sizeof(TFolderMapItem) +
+           FByNode.size() * (sizeof(void *) * 2 + sizeof(size_t) * 2) +
+           FByNode.bucket_count() * sizeof(void *);
 }

@@ -18,9 +18,9 @@ class QPainter;
 class TFolderMapItem
 {
 public:
-    TRect Rect;      // after the item inset
+    TRect Rect; // after the item inset
     TDirNode *Node = nullptr;
-    int Depth = 0;   // 1 for the root's subfolders
+    int Depth = 0; // 1 for the root's subfolders
     TColor BaseColor = 0;
 };
 

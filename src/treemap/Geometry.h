@@ -39,16 +39,13 @@ struct TRect
     // Every side moved d pixels inwards.
     TRect Inset(qint32 d) const
     {
-        return {ClampInt(qint64(Left) + d), ClampInt(qint64(Top) + d),
-                ClampInt(qint64(Right) - d), ClampInt(qint64(Bottom) - d)};
+        return {ClampInt(qint64(Left) + d), ClampInt(qint64(Top) + d), ClampInt(qint64(Right) - d),
+                ClampInt(qint64(Bottom) - d)};
     }
 
     friend bool operator==(const TRect &, const TRect &) = default;
 
-    static qint32 ClampInt(qint64 v)
-    {
-        return qint32(std::clamp<qint64>(v, INT_MIN, INT_MAX));
-    }
+    static qint32 ClampInt(qint64 v) { return qint32(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
 };
 
 inline QRect ToQRect(const TRect &r)

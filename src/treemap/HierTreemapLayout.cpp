@@ -11,7 +11,7 @@ using qs::platform::PathKey;
 QString THierItem::FullPath() const
 {
     if (const TDirNode *d = Dir())
-        return d->FullPath;
+        return d->FullPath();
     if (const TFileLeaf *f = FileLeaf())
         return f->FullPath();
     return {};
@@ -77,7 +77,7 @@ struct THierLayoutOps
         const quint32 index = quint32(L.FItems.size());
         L.FItems.push_back(it);
         if (e.IsDir) {
-            L.FKeyHashes.push_back(PathHashOfKey(PathKey(static_cast<TDirNode *>(e.Obj)->FullPath)));
+            L.FKeyHashes.push_back(Hasher.FolderHash(*static_cast<const TDirNode *>(e.Obj)));
         } else {
             const auto *leaf = static_cast<const TFileLeaf *>(e.Obj);
             L.FKeyHashes.push_back(Hasher.Hash(*leaf));
@@ -240,8 +240,8 @@ const THierItem *THierTreemapLayout::GetItemByPath(const QString &AFullPath) con
 
 size_t THierTreemapLayout::MemoryBytes() const
 {
-    size_t bytes = FItems.capacity() * sizeof(THierItem) + FKeyHashes.capacity() * sizeof(quint64)
-        + FByUpperPath.MemoryBytes();
+    size_t bytes = FItems.capacity() * sizeof(THierItem) + FKeyHashes.capacity() * sizeof(quint64) +
+                   FByUpperPath.MemoryBytes();
     for (const auto &[key, list] : FByExt)
         bytes += list.capacity() * sizeof(quint32) + 64;
     return bytes;

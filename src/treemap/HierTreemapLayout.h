@@ -27,11 +27,14 @@ enum class THierKind : quint8 { hkDir, hkFile };
 class THierItem
 {
 public:
-    TRect Rect;    // the cell after the item inset
+    TRect Rect;       // the cell after the item inset
     qint32 Depth = 0; // 0 for the members of the root
     THierKind Kind = THierKind::hkDir;
 
-    TDirNode *Dir() const { return Kind == THierKind::hkDir ? static_cast<TDirNode *>(FObj) : nullptr; }
+    TDirNode *Dir() const
+    {
+        return Kind == THierKind::hkDir ? static_cast<TDirNode *>(FObj) : nullptr;
+    }
     TFileLeaf *FileLeaf() const
     {
         return Kind == THierKind::hkFile ? static_cast<TFileLeaf *>(FObj) : nullptr;

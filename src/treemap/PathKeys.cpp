@@ -9,7 +9,7 @@ namespace qs::treemap {
 
 QString PathKeyOf(const TDirNode &dir)
 {
-    return PathKey(dir.FullPath);
+    return PathKey(dir.FullPath());
 }
 
 QString PathKeyOf(const TFileLeaf &leaf)
@@ -18,34 +18,63 @@ QString PathKeyOf(const TFileLeaf &leaf)
 }
 
 // ---------------------------------------------------------------------------
-quint64 TLeafPathHasher::PrefixState(const TDirNode *dir)
+namespace {
+
+size_t SlotOf(const TDirNode *dir, size_t mask)
 {
-    if (dir == FLastDir && dir)
-        return FLastState;
-    auto it = FPrefix.find(dir);
-    quint64 state;
-    if (it != FPrefix.end()) {
-        state = it->second;
-    } else {
-        // The prefix is whatever FullPath() puts before the name, taken from the
-        // folder's first file, so it always agrees with FullPath().
-        const TFileLeaf &first = dir->Leaves.front();
-        const QString full = first.FullPath();
-        const qsizetype prefixLength = full.size() - first.Name().size();
-        state = PathHashOfKey(PathKey(QStringView(full).left(prefixLength)));
-        FPrefix.emplace(dir, state);
+    return size_t((quintptr(dir) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+} // namespace
+
+const TLeafPathHasher::Slot &TLeafPathHasher::Lookup(const TDirNode *dir)
+{
+    if ((FCount + 1) * 2 > FSlots.size()) {
+        std::vector<Slot> old = std::move(FSlots);
+        FSlots.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+        const size_t mask = FSlots.size() - 1;
+        for (const Slot &s : old)
+            if (s.Dir) {
+                size_t i = SlotOf(s.Dir, mask);
+                while (FSlots[i].Dir)
+                    i = (i + 1) & mask;
+                FSlots[i] = s;
+            }
     }
-    FLastDir = dir;
-    FLastState = state;
-    return state;
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(dir, mask);
+    while (FSlots[i].Dir && FSlots[i].Dir != dir)
+        i = (i + 1) & mask;
+    Slot &slot = FSlots[i];
+    if (!slot.Dir) {
+        const QString path = dir->FullPath();
+        slot.Dir = dir;
+        slot.Own = PathHashOfKey(PathKey(path));
+        slot.Prefix = path.endsWith(u'/') ? slot.Own : PathHashStep(slot.Own, u'/');
+        ++FCount;
+    }
+    return slot;
+}
+
+quint64 TLeafPathHasher::FolderHash(const TDirNode &dir)
+{
+    return Lookup(&dir).Own;
 }
 
 quint64 TLeafPathHasher::Hash(const TFileLeaf &leaf)
 {
     const TDirNode *dir = leaf.Parent();
-    if (!dir || dir->Leaves.empty())
+    if (!dir)
         return PathHashOfKey(PathKeyOf(leaf));
-    quint64 h = PrefixState(dir);
+    if (dir != FLastDir) {
+        FLastPrefix = Lookup(dir).Prefix;
+        FLastDir = dir;
+    }
+    return ContinueWithName(FLastPrefix, leaf);
+}
+
+quint64 TLeafPathHasher::ContinueWithName(quint64 h, const TFileLeaf &leaf)
+{
     const std::string_view name = leaf.NameBytes();
     bool ascii = true;
     for (char b : name)
@@ -67,7 +96,8 @@ quint64 TLeafPathHasher::Hash(const TFileLeaf &leaf)
 void TLeafPathHasher::Clear()
 {
     FLastDir = nullptr;
-    FPrefix.clear();
+    FSlots = {};
+    FCount = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
-#include <unordered_map>
 #include <vector>
 
 namespace qs::treemap {
@@ -41,19 +40,36 @@ inline quint64 PathHashOfKey(QStringView key, quint64 h = kPathHashSeed)
 QString PathKeyOf(const TDirNode &dir);
 QString PathKeyOf(const TFileLeaf &leaf);
 
-// Hashes of the path keys of files, with the folder prefixes cached.
+// Hashes of the path keys of files and folders. A file's path is its folder's
+// path, a '/' (unless the folder's path ends with one, as the root "/" does)
+// and its name; the hash state after each folder's prefix is cached, so a
+// folder's path is made once however many of its files are hashed.
 class TLeafPathHasher
 {
 public:
     quint64 Hash(const TFileLeaf &leaf);
+    // The hash of a folder's own path key (and its files' prefix, cached).
+    quint64 FolderHash(const TDirNode &dir);
+    // The hash state h continued with the path key of the file's name; from
+    // kPathHashSeed it is the hash of the name's key alone.
+    static quint64 ContinueWithName(quint64 h, const TFileLeaf &leaf);
     void Clear();
 
 private:
-    quint64 PrefixState(const TDirNode *dir);
+    struct Slot
+    {
+        const TDirNode *Dir = nullptr;
+        quint64 Own = 0;    // hash of the folder's path key
+        quint64 Prefix = 0; // the state its files' paths continue from
+    };
+    const Slot &Lookup(const TDirNode *dir);
 
     const TDirNode *FLastDir = nullptr;
-    quint64 FLastState = 0;
-    std::unordered_map<const TDirNode *, quint64> FPrefix;
+    quint64 FLastPrefix = 0;
+    // Open addressing by folder pointer: files sorted by size visit folders in
+    // random order, and a flat table costs one cache miss per look-up.
+    std::vector<Slot> FSlots;
+    size_t FCount = 0;
 };
 
 // Map from path key to item index, as an open-addressing table of indexes

@@ -18,22 +18,21 @@ QColor ToQColor(TColor c)
 
 bool IsDirectFormat(QImage::Format f)
 {
-    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
-        || f == QImage::Format_ARGB32_Premultiplied;
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
 
-TRectCanvas::TRectCanvas(QPainter &painter)
-    : FPainter(painter)
+TRectCanvas::TRectCanvas(QPainter &painter) : FPainter(painter)
 {
     QPaintDevice *dev = painter.device();
     if (!dev)
         return;
     FWidth = dev->width();
     FHeight = dev->height();
-    if (dev->devType() != QInternal::Image || painter.hasClipping()
-        || !painter.combinedTransform().isIdentity())
+    if (dev->devType() != QInternal::Image || painter.hasClipping() ||
+        !painter.combinedTransform().isIdentity())
         return;
     auto *img = static_cast<QImage *>(dev);
     // A shared image would detach on bits() and leave the painter drawing into

@@ -42,8 +42,7 @@ inline double WorstAspectOf(double S, double Min, double Max, qint64 Side)
 
 // `WorstAspect` (Row, Side): 1e300 for an empty row, a row holding an entry of
 // area 0 or less, or a side of 0 or less.
-template <class TEntry>
-double WorstAspect(std::span<const TEntry> row, qint64 side)
+template <class TEntry> double WorstAspect(std::span<const TEntry> row, qint64 side)
 {
     if (row.empty())
         return kNoAspect;
@@ -82,8 +81,8 @@ void LayoutRow(std::span<const TEntry> row, TRect &free, bool horizontal, int de
             if (x >= band.Right)
                 break; // this and every later cell starts at or past the band's end
             const qint64 length = std::max<qint64>(1, RoundHalfEven(e.Area / double(t)));
-            const TRect cell{qint32(x), band.Top,
-                             qint32(std::min<qint64>(band.Right, x + length)), band.Bottom};
+            const TRect cell{qint32(x), band.Top, qint32(std::min<qint64>(band.Right, x + length)),
+                             band.Bottom};
             if (!cell.IsEmpty())
                 place(e, cell, depth);
             x += length;
@@ -150,8 +149,7 @@ void Squarify(std::span<const TEntry> entries, TRect rect, int depth, PlaceFn &&
 // Step 1 of every folder: turns the members' weights into areas of rect and
 // sorts the entries largest first. False (nothing to lay out) when the weights
 // above 0 sum to 0 or less or rect has no area.
-template <class TEntry>
-bool ScaleAndSort(std::vector<TEntry> &entries, const TRect &rect)
+template <class TEntry> bool ScaleAndSort(std::vector<TEntry> &entries, const TRect &rect)
 {
     qint64 total = 0;
     for (const TEntry &e : entries)
@@ -178,8 +176,7 @@ bool ScaleAndSort(std::vector<TEntry> &entries, const TRect &rect)
 //   bool PlaceEntry(const TEntry &e, const TRect &cell, int depth, TRect &itemRect)
 //       - creates the item of a placed entry; true when the entry is a folder
 //         whose members are to be laid out inside itemRect at depth + 1.
-template <class TEntry, class TOps>
-void BuildSquarifiedTree(TOps &ops, TRect rect, int depth)
+template <class TEntry, class TOps> void BuildSquarifiedTree(TOps &ops, TRect rect, int depth)
 {
     struct Placement
     {
@@ -205,7 +202,9 @@ void BuildSquarifiedTree(TOps &ops, TRect rect, int depth)
             return;
         const size_t begin = placed.size();
         Squarify(std::span<const TEntry>(entries), inner, level,
-                 [&](const TEntry &e, const TRect &cell, int) { placed.push_back({e, cell}); });
+                 [&](const TEntry &e, const TRect &cell, int) {
+                     placed.push_back({e, cell});
+                 });
         if (placed.size() > begin)
             frames.push_back({begin, begin, level});
     };
@@ -229,8 +228,7 @@ void BuildSquarifiedTree(TOps &ops, TRect rect, int depth)
 // The hit test of the hierarchical treemaps: the item list searched from last
 // to first, so the deepest item under the point wins. Empty rectangles never
 // contain a point.
-template <class TItem>
-const TItem *HitTestReverse(const std::vector<TItem> &items, TPoint p)
+template <class TItem> const TItem *HitTestReverse(const std::vector<TItem> &items, TPoint p)
 {
     for (size_t i = items.size(); i-- > 0;)
         if (items[i].Rect.Contains(p))

@@ -28,20 +28,36 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
     if (TargetRect.IsEmpty() || Files.empty())
         return;
 
-    // Sorting (size, file) pairs keeps the comparisons in cache.
+    // Everything an item needs from its file is read in one pass in the given
+    // order, so that the sorted passes below never touch the scattered leaves.
     struct Sorted
     {
         qint64 Size;
         TFileLeaf *Leaf;
+        quint64 KeyHash;
+        TExtId ExtKey;
     };
     std::vector<Sorted> sorted;
     sorted.reserve(Files.size());
     qint64 total = 0;
-    for (TFileLeaf *f : Files) {
+    TLeafPathHasher hasher;
+    // The list usually comes sorted by size, which scatters the leaves over
+    // memory: each leaf, then its folder, then its name bytes are fetched
+    // ahead of use, so the misses overlap instead of queueing.
+    constexpr size_t kAhead = 8;
+    const size_t count = Files.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAhead < count)
+            __builtin_prefetch(Files[i + 3 * kAhead]);
+        if (i + 2 * kAhead < count && Files[i + 2 * kAhead])
+            __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
+        if (i + kAhead < count && Files[i + kAhead])
+            __builtin_prefetch(Files[i + kAhead]->NameBytes().data());
+        TFileLeaf *f = Files[i];
         if (!f)
             continue;
-        sorted.push_back({f->Size, f});
         total += f->Size;
+        sorted.push_back({f->Size, f, hasher.Hash(*f), FExtKeys.KeyOf(f->ExtId())});
     }
     if (sorted.empty() || total <= 0)
         return;
@@ -49,11 +65,14 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
               [](const Sorted &a, const Sorted &b) { return a.Size > b.Size; });
 
     const size_t n = sorted.size();
-    const qint64 perRow = std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
+    const qint64 perRow =
+        std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
     const qint64 h = TargetRect.Height();
     const qint64 w = TargetRect.Width();
 
     FItems.reserve(n);
+    FKeyHashes.reserve(n);
+    std::vector<qint64> largestSize; // by extension key, beside FByExtLargest
     qint64 y = TargetRect.Top;
     for (size_t rowBegin = 0; rowBegin < n; rowBegin += size_t(perRow)) {
         const size_t rowEnd = std::min(n, rowBegin + size_t(perRow));
@@ -62,40 +81,41 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
             rowSum += sorted[i].Size;
         if (rowSum <= 0)
             continue;
-        const qint64 rowH = std::max<qint64>(1, RoundHalfEven(double(rowSum) / double(total) * double(h)));
+        const qint64 rowH =
+            std::max<qint64>(1, RoundHalfEven(double(rowSum) / double(total) * double(h)));
         const qint32 top = TRect::ClampInt(y);
         const qint32 bottom = TRect::ClampInt(std::min<qint64>(TargetRect.Bottom, y + rowH));
         qint64 x = TargetRect.Left;
         for (size_t i = rowBegin; i < rowEnd; ++i) {
-            const qint64 cellW =
-                std::max<qint64>(1, RoundHalfEven(double(sorted[i].Size) / double(rowSum) * double(w)));
+            const qint64 cellW = std::max<qint64>(
+                1, RoundHalfEven(double(sorted[i].Size) / double(rowSum) * double(w)));
             TTreemapItem item;
             item.Rect = {TRect::ClampInt(x), top,
                          TRect::ClampInt(std::min<qint64>(TargetRect.Right, x + cellW)), bottom};
             item.FLeaf = sorted[i].Leaf;
             FItems.push_back(item);
+            FKeyHashes.push_back(sorted[i].KeyHash);
+            // Indexing by extension: the first item of the greatest size.
+            const TExtId key = sorted[i].ExtKey;
+            if (key >= FByExtLargest.size()) {
+                FByExtLargest.resize(size_t(key) + 1, -1);
+                largestSize.resize(size_t(key) + 1, 0);
+            }
+            if (FByExtLargest[key] < 0 || largestSize[key] < sorted[i].Size) {
+                FByExtLargest[key] = qint32(FItems.size() - 1);
+                largestSize[key] = sorted[i].Size;
+            }
             x += cellW;
         }
         y += rowH;
     }
     sorted = {};
 
-    // Indexing, in creation order.
-    TLeafPathHasher hasher;
-    FKeyHashes.resize(FItems.size());
-    for (size_t i = 0; i < FItems.size(); ++i)
-        FKeyHashes[i] = hasher.Hash(*FItems[i].FLeaf);
+    // Indexing by path key, in creation order.
     FByPath.Reset(FItems.size());
     const auto keyOf = [this](size_t i) { return KeyOf(i); };
-    for (size_t i = 0; i < FItems.size(); ++i) {
+    for (size_t i = 0; i < FItems.size(); ++i)
         FByPath.Insert(quint32(i), FKeyHashes, keyOf);
-        const TExtId key = FExtKeys.KeyOf(FItems[i].FLeaf->ExtId());
-        if (key >= FByExtLargest.size())
-            FByExtLargest.resize(size_t(key) + 1, -1);
-        qint32 &largest = FByExtLargest[key];
-        if (largest < 0 || FItems[size_t(largest)].Size() < FItems[i].Size())
-            largest = qint32(i);
-    }
 }
 
 void TTreemapLayout::Paint(QPainter &ACanvas) const
@@ -185,8 +205,8 @@ bool TTreemapLayout::IsSelected(const TTreemapItem *Item) const
 const TTreemapItem *TTreemapLayout::GetItemByPath(const QString &AFullPath) const
 {
     const QString key = PathKey(AFullPath);
-    const qint64 i = FByPath.Find(key, PathHashOfKey(key), FKeyHashes,
-                                  [this](size_t j) { return KeyOf(j); });
+    const qint64 i =
+        FByPath.Find(key, PathHashOfKey(key), FKeyHashes, [this](size_t j) { return KeyOf(j); });
     return i < 0 ? nullptr : &FItems[size_t(i)];
 }
 
@@ -207,6 +227,6 @@ TColor TTreemapLayout::ColorForExt(const QString &AExt)
 
 size_t TTreemapLayout::MemoryBytes() const
 {
-    return FItems.capacity() * sizeof(TTreemapItem) + FKeyHashes.capacity() * sizeof(quint64)
-        + FByPath.MemoryBytes() + FByExtLargest.capacity() * sizeof(qint32);
+    return FItems.capacity() * sizeof(TTreemapItem) + FKeyHashes.capacity() * sizeof(quint64) +
+           FByPath.MemoryBytes() + FByExtLargest.capacity() * sizeof(qint32);
 }

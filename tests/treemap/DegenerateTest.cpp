@@ -11,27 +11,23 @@ using namespace treemap_test;
 
 namespace {
 
-template <class Layout>
-void PaintInto(const Layout &l, int w, int h)
+template <class Layout> void PaintInto(const Layout &l, int w, int h)
 {
     QImage img = BlankImage(w, h);
     QPainter p(&img);
     l.Paint(p);
 }
 
-// A chain of `depth` folders, each holding the next and one 1-byte file; the
-// deepest holds a file named "deep.txt".
+// A chain /c/d/d/... of `depth` folders, each holding the next and one 1-byte
+// file; the deepest holds a file named "deep.txt". Folders below the root are
+// made by name, as the scanner makes them, and take their paths from above.
 std::unique_ptr<TDirNode> Chain(int depth)
 {
-    std::vector<QString> paths;
-    QString path = "/c";
-    for (int i = 0; i < depth; ++i) {
-        paths.push_back(path);
-        path += "/d";
-    }
-    std::unique_ptr<TDirNode> node = Folder(paths.back(), {{"deep.txt", 1}});
+    std::unique_ptr<TDirNode> node = TDirNode::MakeChildFolder("d");
+    node->AddLeaf("deep.txt", 1);
     for (int i = depth - 2; i >= 0; --i) {
-        auto parent = Folder(paths[size_t(i)], {{"f.bin", 1}});
+        auto parent = i == 0 ? TDirNode::MakeFolder("/c") : TDirNode::MakeChildFolder("d");
+        parent->AddLeaf("f.bin", 1);
         parent->AddChild(std::move(node));
         node = std::move(parent);
     }
@@ -51,8 +47,13 @@ TEST(Degenerate, EmptyAndTinyTargets)
     for (TFileLeaf *f : files)
         map.insert(qs::platform::PathKey(f->FullPath()), 0x102030);
 
-    const TRect targets[] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {5, 5, 6, 6}, {0, 0, 1, 100},
-                             {0, 0, 100, 1}, {10, 10, 0, 0}, {-5, -5, -4, -4},
+    const TRect targets[] = {{0, 0, 0, 0},
+                             {0, 0, 1, 1},
+                             {5, 5, 6, 6},
+                             {0, 0, 1, 100},
+                             {0, 0, 100, 1},
+                             {10, 10, 0, 0},
+                             {-5, -5, -4, -4},
                              {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
                              {INT_MIN, INT_MIN, INT_MIN + 3, INT_MIN + 2}};
     for (const TRect &t : targets) {
@@ -152,10 +153,11 @@ TEST(Degenerate, TenThousandLevelsDeep)
 
 TEST(Degenerate, MillionsOfItems)
 {
-    // Two million files in 2,000 folders, laid out into a small canvas: most
-    // items are empty, all are indexed.
+    // A million files in 1,000 folders, laid out into a small canvas: most
+    // items are empty, all are indexed. (The benchmark lays out the same
+    // number in every layout at full size.)
     auto root = Folder("/m");
-    for (int d = 0; d < 2000; ++d) {
+    for (int d = 0; d < 1000; ++d) {
         auto dir = Folder(QStringLiteral("/m/d%1").arg(d));
         dir->Leaves.reserve(1000);
         for (int f = 0; f < 1000; ++f)
@@ -164,12 +166,12 @@ TEST(Degenerate, MillionsOfItems)
     }
     std::vector<TFileLeaf *> files;
     CollectFiles(*root, files);
-    ASSERT_EQ(files.size(), 2'000'000u);
+    ASSERT_EQ(files.size(), 1'000'000u);
 
     TTreemapLayout l;
     l.BuildFromFiles(files, {0, 0, 64, 48});
     ASSERT_EQ(l.Items().size(), files.size());
-    EXPECT_NE(l.GetItemByPath("/M/D1999/F999.DAT"), nullptr);
+    EXPECT_NE(l.GetItemByPath("/M/D999/F999.DAT"), nullptr);
     l.SetSelectedByPaths({"/m/d0/f0.dat"});
     PaintInto(l, 64, 48);
 

@@ -1,7 +1,7 @@
 // The duplicates treemap: which files and folders get items, sizes, colours.
+#include "treemap/DupTreemapLayout.h"
 #include "TreeFixture.h"
 #include "platform/TextKeys.h"
-#include "treemap/DupTreemapLayout.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -116,8 +116,8 @@ TEST(DupTreemapLayout, FolderGreyShowsBetweenMembers)
         l.Paint(p);
     }
     const std::pair<int, TColor> row50[] = {
-        {0, 0x000000}, {1, 0x000000}, {2, 0x000000}, {3, 0x0000FF}, {58, 0x0000FF},
-        {59, 0x000000}, {60, 0xC0C0C0}, {61, 0xC0C0C0}, {62, 0x000000}, {63, 0x00FF00},
+        {0, 0x000000},  {1, 0x000000},  {2, 0x000000},   {3, 0x0000FF},   {58, 0x0000FF},
+        {59, 0x000000}, {60, 0xC0C0C0}, {61, 0xC0C0C0},  {62, 0x000000},  {63, 0x00FF00},
         {98, 0x00FF00}, {99, 0x000000}, {100, 0x000000}, {101, 0x000000},
     };
     for (const auto &[x, c] : row50)

@@ -1,6 +1,6 @@
 // The folders treemap: items, padding, colours, hit test and the frame.
-#include "TreeFixture.h"
 #include "treemap/FolderTreemapLayout.h"
+#include "TreeFixture.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The files-in-folders treemap: items, selection by path and extension.
-#include "TreeFixture.h"
 #include "treemap/HierTreemapLayout.h"
+#include "TreeFixture.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -107,7 +107,9 @@ TEST(HierTreemapLayout, SelectByExtensions)
         QString primary;
     };
     const Case cases[] = {
-        {{".txt", ""}, {"/r/bare", "/r/docs/a.txt", "/r/docs/b.TXT", "/r/docs/c", "/r/top.txt"}, ""},
+        {{".txt", ""},
+         {"/r/bare", "/r/docs/a.txt", "/r/docs/b.TXT", "/r/docs/c", "/r/top.txt"},
+         ""},
         {{".TXT"}, {"/r/docs/a.txt", "/r/docs/b.TXT", "/r/top.txt"}, ""},
         {{"", ".zip"}, {"/r/bare", "/r/docs/c"}, ""},
         {{".zip"}, {}, ""},

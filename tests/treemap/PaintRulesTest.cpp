@@ -58,14 +58,14 @@ QImage PaintSingle(const TRect &r, bool selected, bool throughPainter)
 TEST(PaintRules, FillOutlineAndFramePixels)
 {
     const TRect rects[] = {
-        {3, 3, 8, 53},   // 5 x 50: filled, no outline
-        {3, 3, 9, 9},    // 6 x 6: outlined, filled to the edge
-        {3, 3, 12, 43},  // 9 x 40: outlined, not inset
-        {3, 3, 13, 13},  // 10 x 10: fill inset, outlined
-        {4, 5, 34, 25},  // 30 x 20
-        {3, 3, 4, 4},    // 1 x 1
-        {3, 3, 5, 6},    // 2 x 3
-        {0, 0, 8, 8},    // frame partly outside the image
+        {3, 3, 8, 53},  // 5 x 50: filled, no outline
+        {3, 3, 9, 9},   // 6 x 6: outlined, filled to the edge
+        {3, 3, 12, 43}, // 9 x 40: outlined, not inset
+        {3, 3, 13, 13}, // 10 x 10: fill inset, outlined
+        {4, 5, 34, 25}, // 30 x 20
+        {3, 3, 4, 4},   // 1 x 1
+        {3, 3, 5, 6},   // 2 x 3
+        {0, 0, 8, 8},   // frame partly outside the image
     };
     for (const TRect &r : rects)
         for (bool selected : {false, true})

@@ -1,6 +1,6 @@
 // The squarified core: rounding, the row test, bands and cells, the inset.
-#include "TreeFixture.h"
 #include "treemap/Squarify.h"
+#include "TreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,9 @@ std::vector<Placed> Layout(const std::vector<qint64> &weights, TRect rect)
     if (!ScaleAndSort(entries, rect))
         return out;
     Squarify(std::span<const TestEntry>(entries), rect, 0,
-             [&](const TestEntry &e, const TRect &cell, int) { out.push_back({e.Id, cell}); });
+             [&](const TestEntry &e, const TRect &cell, int) {
+                 out.push_back({e.Id, cell});
+             });
     return out;
 }
 
@@ -49,8 +51,17 @@ std::vector<TRect> Cells(const std::vector<Placed> &placed)
 TEST(SquarifyRounding, HalvesGoToTheEvenNeighbour)
 {
     const std::pair<double, qint64> cases[] = {
-        {2.5, 2}, {3.5, 4}, {6.5, 6}, {0.5, 0}, {1.5, 2}, {-2.5, -2}, {2.49, 2}, {2.51, 3},
-        {233.33, 233}, {1e30, 4000000000000000000LL}, {-1e30, -4000000000000000000LL},
+        {2.5, 2},
+        {3.5, 4},
+        {6.5, 6},
+        {0.5, 0},
+        {1.5, 2},
+        {-2.5, -2},
+        {2.49, 2},
+        {2.51, 3},
+        {233.33, 233},
+        {1e30, 4000000000000000000LL},
+        {-1e30, -4000000000000000000LL},
     };
     for (const auto &[v, expected] : cases)
         EXPECT_EQ(RoundHalfEven(v), expected) << v;
@@ -79,10 +90,7 @@ TEST(SquarifyLayout, WorkedExamples)
         // The first band is 6 wide (6.5 rounds to 6); the second cell is 9 high,
         // leaving the strip (6, 9, 10, 10) uncovered.
         {"65/35 in 10x10", {65, 35}, {0, 0, 10, 10}, {{0, 0, 6, 10}, {6, 0, 10, 9}}},
-        {"two equal in a square",
-         {1, 1},
-         {0, 0, 100, 100},
-         {{0, 0, 100, 50}, {0, 50, 100, 100}}},
+        {"two equal in a square", {1, 1}, {0, 0, 100, 100}, {{0, 0, 100, 50}, {0, 50, 100, 100}}},
         {"single member", {42}, {3, 4, 50, 20}, {{3, 4, 50, 20}}},
         {"offset rectangle", {1, 1}, {-10, 5, 10, 15}, {{-10, 5, 0, 15}, {0, 5, 10, 15}}},
     };
@@ -107,8 +115,8 @@ TEST(SquarifyLayout, OneLargeAndThirtySmallGiveTwentySixCells)
     for (size_t i = 0; i < placed.size(); ++i)
         for (size_t j = i + 1; j < placed.size(); ++j) {
             const TRect &a = placed[i].Cell, &b = placed[j].Cell;
-            const bool overlap = a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom
-                && b.Top < a.Bottom;
+            const bool overlap =
+                a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
             EXPECT_FALSE(overlap) << a << " " << b;
         }
 }

@@ -1,7 +1,7 @@
 // The largest-files treemap: rows, lookups, extension colours, selection.
+#include "treemap/TreemapLayout.h"
 #include "TreeFixture.h"
 #include "platform/TextKeys.h"
-#include "treemap/TreemapLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +46,35 @@ TEST(TreemapLayoutBuild, Rows)
         std::vector<TRect> rects;
     };
     const Case cases[] = {
-        {"50/30/20", {50, 30, 20}, {0, 0, 100, 50},
+        {"50/30/20",
+         {50, 30, 20},
+         {0, 0, 100, 50},
          {{0, 0, 50, 50}, {50, 0, 80, 50}, {80, 0, 100, 50}}},
         {"nine files: PerRow 8, second row of one",
          {40, 20, 10, 10, 5, 5, 4, 3, 3},
          {0, 0, 200, 100},
-         {{0, 0, 82, 97}, {82, 0, 123, 97}, {123, 0, 144, 97}, {144, 0, 165, 97},
-          {165, 0, 175, 97}, {175, 0, 185, 97}, {185, 0, 193, 97}, {193, 0, 199, 97},
+         {{0, 0, 82, 97},
+          {82, 0, 123, 97},
+          {123, 0, 144, 97},
+          {144, 0, 165, 97},
+          {165, 0, 175, 97},
+          {175, 0, 185, 97},
+          {185, 0, 193, 97},
+          {193, 0, 199, 97},
           {0, 97, 200, 100}}},
         // The 5-byte file takes the rectangle; seven zero-byte files get 1-pixel
         // cells from x = 100 on, which are empty; the last two form a row of sum 0.
-        {"zero-byte files", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 100, 100},
-         {{0, 0, 100, 100}, {100, 0, 100, 100}, {101, 0, 100, 100}, {102, 0, 100, 100},
-          {103, 0, 100, 100}, {104, 0, 100, 100}, {105, 0, 100, 100}, {106, 0, 100, 100}}},
+        {"zero-byte files",
+         {5, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0, 0, 100, 100},
+         {{0, 0, 100, 100},
+          {100, 0, 100, 100},
+          {101, 0, 100, 100},
+          {102, 0, 100, 100},
+          {103, 0, 100, 100},
+          {104, 0, 100, 100},
+          {105, 0, 100, 100},
+          {106, 0, 100, 100}}},
         {"single file", {7}, {10, 20, 30, 25}, {{10, 20, 30, 25}}},
         {"all zero", {0, 0, 0}, {0, 0, 100, 100}, {}},
         {"empty target", {1, 2}, {0, 0, 0, 100}, {}},
@@ -107,8 +123,8 @@ TEST(TreemapLayoutBuild, ItemsReadTheirFile)
 TEST(TreemapLayoutColor, ColorForExt)
 {
     const std::pair<QString, TColor> cases[] = {
-        {".txt", 0x6862E3}, {".exe", 0x2EB72B}, {".EXE", 0x2EB72B}, {"", 0x65AA20},
-        {"(none)", 0x65AA20},
+        {".txt", 0x6862E3}, {".exe", 0x2EB72B},   {".EXE", 0x2EB72B},
+        {"", 0x65AA20},     {"(none)", 0x65AA20},
     };
     for (const auto &[ext, color] : cases)
         EXPECT_EQ(TTreemapLayout::ColorForExt(ext), color) << ext.toStdString();
@@ -116,8 +132,7 @@ TEST(TreemapLayoutColor, ColorForExt)
 
 TEST(TreemapLayoutLookup, LargestItemByExtension)
 {
-    auto dir = Folder("/d", {{"a.txt", 5}, {"b.TXT", 9}, {"c.txt", 9}, {"noext", 3},
-                             {"x.bin", 1}});
+    auto dir = Folder("/d", {{"a.txt", 5}, {"b.TXT", 9}, {"c.txt", 9}, {"noext", 3}, {"x.bin", 1}});
     std::vector<TFileLeaf *> files;
     CollectFiles(*dir, files);
     TTreemapLayout l;
@@ -139,7 +154,8 @@ TEST(TreemapLayoutLookup, LargestItemByExtension)
 TEST(TreemapLayoutLookup, PathKeysOfNonAsciiAndCaseVariantNames)
 {
     auto root = Folder("/", {{"Größe.txt", 4}, {"ǅ.bin", 3}});
-    auto sub = Folder("/Sub", {{"a.txt", 2}, {"A.TXT", 1}, {QString(QChar(0xDC80 + 0xFF)) + "x", 5}});
+    auto sub =
+        Folder("/Sub", {{"a.txt", 2}, {"A.TXT", 1}, {QString(QChar(0xDC80 + 0xFF)) + "x", 5}});
     root->AddChild(std::move(sub));
     std::vector<TFileLeaf *> files;
     CollectFiles(*root, files);
