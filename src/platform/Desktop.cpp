@@ -1,9 +1,44 @@
 #include "Desktop.h"
 
+#include "FileActions.h"
+#include "FileManager.h"
+#include "PermanentDelete.h"
+#include "Trash.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QProcess>
 
 namespace qs::platform {
+
+bool IDesktop::OpenItem(const QString &path)
+{
+    return !path.isEmpty() && OpenUrl(LocalFileUrl(path));
+}
+
+bool IDesktop::OpenFolderAndSelect(const QString &)
+{
+    return false;
+}
+
+bool IDesktop::ShowProperties(const QString &)
+{
+    return false;
+}
+
+void IDesktop::CopyToClipboard(const QString &) {}
+
+bool IDesktop::MoveToTrash(const QStringList &)
+{
+    return false;
+}
+
+bool IDesktop::DeletePermanently(const QStringList &)
+{
+    return false;
+}
 
 namespace {
 
@@ -14,6 +49,26 @@ public:
     bool StartProgram(const QString &program, const QStringList &arguments) override
     {
         return QProcess::startDetached(program, arguments);
+    }
+    bool OpenFolderAndSelect(const QString &path) override
+    {
+        return RevealInFileManager(QDBusConnection::sessionBus(), path,
+                                   [this](const QUrl &url) { return OpenUrl(url); });
+    }
+    bool ShowProperties(const QString &path) override
+    {
+        return !path.isEmpty() &&
+               FileManager(QDBusConnection::sessionBus()).ShowItemProperties({path});
+    }
+    void CopyToClipboard(const QString &text) override
+    {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    }
+    bool MoveToTrash(const QStringList &paths) override { return MovePathsToTrash(paths); }
+    bool DeletePermanently(const QStringList &paths) override
+    {
+        return DeletePathsPermanently(paths);
     }
 };
 

@@ -1,6 +1,12 @@
-// The desktop behind one small interface: opening addresses and files, and
-// starting programs. Tests replace it with a recorder (SetDesktopForTesting), so
-// they can check what would be opened without starting anything.
+// The desktop behind one small interface: opening addresses and files, starting
+// programs, revealing items in the file manager, property sheets, the clipboard,
+// the trash and permanent deletion. Tests replace it with a recorder
+// (SetDesktopForTesting), so they can check what would be opened, shown or
+// removed without touching the desktop or the disk.
+//
+// Members added after the first two have harmless defaults (nothing happens and
+// false is returned; OpenItem goes through OpenUrl), so a recorder overrides
+// only what its test looks at.
 #pragma once
 
 #include <QString>
@@ -17,6 +23,22 @@ public:
     virtual bool OpenUrl(const QUrl &url) = 0;
     // Starts a program detached from this process.
     virtual bool StartProgram(const QString &program, const QStringList &arguments) = 0;
+
+    // Opens a file with its default application, a folder in the file manager.
+    virtual bool OpenItem(const QString &path);
+    // `OpenFolderAndSelect`: shows the item selected in its folder in the file
+    // manager; when no file manager answers, opens the parent folder instead.
+    // False for an empty path or when nothing could be opened.
+    virtual bool OpenFolderAndSelect(const QString &path);
+    // Asks the file manager for the item's property sheet. False when no file
+    // manager answers: the caller then shows its own dialog (GatherItemProperties).
+    virtual bool ShowProperties(const QString &path);
+    // Puts Unicode text on the clipboard (JoinPathsForClipboard makes the text).
+    virtual void CopyToClipboard(const QString &text);
+    // Moves every path to the trash; true only when every path was trashed.
+    virtual bool MoveToTrash(const QStringList &paths);
+    // Deletes every path for good; true only when every path was removed.
+    virtual bool DeletePermanently(const QStringList &paths);
 };
 
 // The process-wide desktop: the real one unless a test installed another.
