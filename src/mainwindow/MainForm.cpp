@@ -1,9 +1,11 @@
 #include "MainForm.h"
 
-#include "Drives.h"
+#include "CanvasModes.h"
+#include "TreemapCanvas.h"
 #include "ListColumns.h"
 #include "ModePage.h"
 #include "ToolbarIcons.h"
+#include "platform/Drives.h"
 #include "translation/translation.h"
 
 #include <QCheckBox>
@@ -96,6 +98,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     , FFolderPicker([](QWidget *owner, const QString &title, const QString &start) {
         return QFileDialog::getExistingDirectory(owner, title, start);
     })
+    , FDriveLister(&qs::platform::ListDrives)
 {
     setObjectName(QStringLiteral("frmMain"));
     CreateMenu();
@@ -114,7 +117,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
 
 void TfrmMain::FormCreate()
 {
@@ -130,6 +136,7 @@ void TfrmMain::FormCreate()
     FillDriveCombo();
     UpdateSourceControls();
     SetUpViews();
+    CreateCanvases();
     SetBusy(false);
     chModifiedBeforeClick();
     chLessThanClick();
@@ -351,8 +358,7 @@ void TfrmMain::SetBusy(bool busy)
     gbFilters->setEnabled(!busy);
     UpdateFilterControls();
     if (!busy) {
-        pb->setRange(0, 100);
-        pb->setValue(0);
+        ResetProgressBar();
         SetStatus(Translate(u"Ready"));
     }
 }
@@ -376,7 +382,7 @@ void TfrmMain::UpdateFilterControls()
 void TfrmMain::FillDriveCombo()
 {
     cmbCustomPath->clear();
-    cmbCustomPath->addItems(ListDrives());
+    cmbCustomPath->addItems(FDriveLister());
     if (cmbCustomPath->count() > 0)
         cmbCustomPath->setCurrentIndex(0);
 }
@@ -474,5 +480,7 @@ void TfrmMain::RepaintCanvases()
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    LayoutSideLists();
+    // The canvases lay their treemaps out again on their own resize.
+    if (!FState.ShuttingDown)
+        LayoutSideLists();
 }

@@ -7,14 +7,33 @@
 // `Translate` (`ApplyTranslations`). The mode views, the canvases, the scan
 // control and the result pipeline join it as classes of their own and reach the
 // frame through the controls below, which keep their names as members and as
-// objectName()s.
+// objectName()s. The scan control (ScanControl.cpp), the result pipeline
+// (ResultPipeline.cpp) and the canvases (Canvases.cpp) are members of the window;
+// what they share with the mode views lives in `TResultState`.
 #pragma once
+
+#include "ResultState.h"
+#include "TreemapCanvas.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ModePage;
+class TDupTreemapLayout;
+class TDuplicatesCanvasMode;
+class TFilesInFoldersCanvasMode;
+class TFolderTreemapLayout;
+class TFoldersCanvasMode;
+class THierTreemapLayout;
+class TLargestFilesCanvasMode;
+class TScanTask;
+class TTreemapLayout;
+class QTimer;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -42,8 +61,75 @@ public:
     // folder or an empty text when the user cancels.
     using FolderPicker = std::function<QString(QWidget *, const QString &, const QString &)>;
 
+    // The drives that "All Drives" scans (tests give their own folders); called on
+    // the user-interface thread and again on the scan task's thread.
+    using DriveLister = std::function<QStringList()>;
+    // A stage of the result pipeline: the stage text (shown before it runs; none
+    // for a step without its own text) and what it does.
+    struct TPipelineStage
+    {
+        const char16_t *Text;
+        std::function<void()> Run;
+    };
+    // What the status line says about the selection of one mode page.
+    struct TSelectionInfo
+    {
+        QString Path;
+        QString SizeText;
+        int Count = 0;
+    };
+    using SelectionStatusRule = std::function<TSelectionInfo()>;
+
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
+
+    // The state the mode views share with the window.
+    TResultState &State() { return FState; }
+
+    // Scan control.
+    void btnScanClick();
+    void btnStopClick();
+    void ClearResults();
+    // The "Less than" size in bytes; false when the text is no number.
+    bool ParseLessThan(qint64 &bytes) const;
+    void ApplyFiltersToContext();
+    void UITimerTick();
+    void SetDriveLister(DriveLister lister);
+    // Runs on the scan task's thread before the scan and after every progress
+    // hand-over (tests hold the task there).
+    void SetScanProgressHook(std::function<void()> hook);
+    bool ScanRunning() const;
+
+    // Result pipeline.
+    void FinishScan(bool success, const QString &errorText);
+    void FlattenAllFilesFromRoot();
+    void BuildDisplayFiles();
+    std::vector<TPipelineStage> PipelineStages();
+
+    // Canvases.
+    void InvalidateTreemap();
+    void InvalidateFolderMap();
+    void InvalidateHierMap();
+    void InvalidateDupeMap();
+    void RebuildLargestFilesTreemap();
+    void RebuildFoldersTreemap();
+    void RebuildFilesInFoldersTreemap();
+    void RebuildDuplicatesTreemap();
+    void UpdateSelectionStatus();
+    void ShowSelectionStatus(const QString &path, const QString &sizeText, int count);
+    // The selection rule of page `page` (0 "Files in Folders" ... 3 "Duplicates");
+    // the mode views set theirs.
+    void SetSelectionStatusRule(int page, SelectionStatusRule rule);
+
+    // The four layouts and the canvas modes that show them.
+    std::unique_ptr<TTreemapLayout> FTreemap;
+    std::unique_ptr<TFolderTreemapLayout> FFolderMap;
+    std::unique_ptr<THierTreemapLayout> FHierMap;
+    std::unique_ptr<TDupTreemapLayout> FDupeMap;
+    std::unique_ptr<TLargestFilesCanvasMode> FLargestFilesMode;
+    std::unique_ptr<TFoldersCanvasMode> FFoldersMode;
+    std::unique_ptr<TFilesInFoldersCanvasMode> FFilesInFoldersMode;
+    std::unique_ptr<TDuplicatesCanvasMode> FDuplicatesMode;
 
     // Sets every caption, hint, tab title and column title from `Translate`.
     void ApplyTranslations();
@@ -152,10 +238,10 @@ public:
     QWidget *pnlTop_LargestFiles = nullptr;
     QWidget *pnlTop_Folders = nullptr;
     QWidget *Panel1 = nullptr;
-    QWidget *PaintBox3 = nullptr;
-    QWidget *PaintBox1 = nullptr;
-    QWidget *PaintBox2 = nullptr;
-    QWidget *PaintBox4 = nullptr;
+    TTreemapCanvas *PaintBox3 = nullptr;
+    TTreemapCanvas *PaintBox1 = nullptr;
+    TTreemapCanvas *PaintBox2 = nullptr;
+    TTreemapCanvas *PaintBox4 = nullptr;
     QWidget *Panel2 = nullptr;
     QWidget *pnlBottom1 = nullptr;
     QWidget *pnlBottom2 = nullptr;
@@ -175,6 +261,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate();
@@ -186,6 +273,21 @@ private:
     void BindCommands();
     void ActivatePage(int index);
     void RepaintCanvases();
+    void CreateCanvases();
+    void FormCloseQuery();
+    void FormDestroy();
+    void ScanCompleted(const std::shared_ptr<TScanTask> &task);
+    void ShowStage(const char16_t *text);
+    void ResetProgressBar();
+    void RestoreCursor();
 
     FolderPicker FFolderPicker;
+    DriveLister FDriveLister;
+    TResultState FState;
+    std::shared_ptr<TScanTask> FTask;
+    std::function<void()> FScanProgressHook;
+    QTimer *FUITimer = nullptr;
+    qint64 FExpectedBytesTotal = 0;
+    bool FBusyCursor = false;
+    std::array<SelectionStatusRule, 4> FSelectionRules;
 };

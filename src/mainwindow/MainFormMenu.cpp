@@ -2,6 +2,8 @@
 // About box and the links to the vendor's web site.
 #include "MainForm.h"
 
+#include "CanvasModes.h"
+
 #include "platform/Desktop.h"
 #include "platform/Site.h"
 #include "translation/translation.h"
@@ -104,7 +106,9 @@ void TfrmMain::BindCommands()
             connect(button, &QToolButton::clicked, this, handler);
     };
     // The file commands (Open / View, Copy Path, View in Explorer, Show Properties...,
-    // the two removals) and Scan / Stop are bound by the classes that run them.
+    // the two removals) are bound by the classes that run them.
+    bind(Scan1, btnScan, &TfrmMain::btnScanClick);
+    bind(Stop1, btnStop, &TfrmMain::btnStopClick);
     bind(Exit1, nullptr, &TfrmMain::Exit1Click);
     bind(FilesinFolders1, nullptr, &TfrmMain::FilesinFolders1Click);
     bind(OnlyFiles1, nullptr, &TfrmMain::OnlyFiles1Click);

@@ -3,6 +3,8 @@
 // are left as they are.
 #include "MainForm.h"
 
+#include "CanvasModes.h"
+
 #include "ListColumns.h"
 #include "ModePage.h"
 #include "translation/translation.h"

@@ -1,6 +1,6 @@
 #include "ModePage.h"
 
-#include "CanvasPlaceholder.h"
+#include "TreemapCanvas.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -30,7 +30,7 @@ ModePage::ModePage(const Names &names, int lowerHeight, QWidget *parent) : QWidg
     FCanvasPanel->setObjectName(QString::fromLatin1(names.canvasPanel));
     auto *canvasLayout = new QVBoxLayout(FCanvasPanel);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
-    FCanvas = new CanvasPlaceholder(FCanvasPanel);
+    FCanvas = new TTreemapCanvas(FCanvasPanel);
     FCanvas->setObjectName(QString::fromLatin1(names.canvas));
     canvasLayout->addWidget(FCanvas);
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QSplitter;
+class TTreemapCanvas;
 class QTreeWidget;
 
 class ModePage : public QWidget
@@ -31,8 +32,8 @@ public:
     ModePage(const Names &names, int lowerHeight, QWidget *parent = nullptr);
 
     QWidget *CanvasPanel() const { return FCanvasPanel; }
-    // The canvas: an empty-state placeholder until a treemap canvas replaces it.
-    QWidget *Canvas() const { return FCanvas; }
+    // The treemap canvas; the window gives it its mode.
+    TTreemapCanvas *Canvas() const { return FCanvas; }
     QWidget *LowerPanel() const { return FLowerPanel; }
     QSplitter *PageSplitter() const { return FPageSplitter; }
     QSplitter *SideSplitter() const { return FSideSplitter; }
@@ -53,7 +54,7 @@ protected:
 private:
     QSplitter *FPageSplitter = nullptr;
     QWidget *FCanvasPanel = nullptr;
-    QWidget *FCanvas = nullptr;
+    TTreemapCanvas *FCanvas = nullptr;
     QWidget *FLowerPanel = nullptr;
     QSplitter *FSideSplitter = nullptr;
     QTreeWidget *FMainView = nullptr;

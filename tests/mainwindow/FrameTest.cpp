@@ -1,7 +1,7 @@
 // The frame as a user meets it: initial state, mode menu and tabs, the toolbar
 // toggle, the source and filter controls, the folder picker and the side lists.
 #include "FrameFixture.h"
-#include "mainwindow/Drives.h"
+#include "platform/Drives.h"
 #include "mainwindow/ListColumns.h"
 #include "mainwindow/ModePage.h"
 #include "mainwindow/ToolbarIcons.h"
@@ -125,7 +125,7 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
     EXPECT_EQ(f.btnBrowse->text(), "Browse...");
     EXPECT_FALSE(f.cmbCustomPath->isEnabled());
     EXPECT_FALSE(f.btnBrowse->isEnabled());
-    const QStringList drives = ListDrives();
+    const QStringList drives = qs::platform::ListDrives();
     ASSERT_EQ(f.cmbCustomPath->count(), drives.size());
     if (!drives.isEmpty()) {
         EXPECT_EQ(f.cmbCustomPath->currentText(), drives.first());

@@ -1,9 +1,13 @@
 #include "Drives.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QStorageInfo>
 #include <algorithm>
+#include <sys/statvfs.h>
+
+namespace qs::platform {
 
 namespace {
 
@@ -40,3 +44,18 @@ QStringList ListDrives()
     }
     return roots;
 }
+
+qint64 GetDriveUsedBytes(const QString &root)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(root).constData(), &info) != 0)
+        return 0;
+    const quint64 fragment = info.f_frsize ? info.f_frsize : info.f_bsize;
+    const quint64 total = quint64(info.f_blocks) * fragment;
+    const quint64 free = quint64(info.f_bfree) * fragment;
+    if (total <= free)
+        return 0;
+    return qint64(std::min<quint64>(total - free, quint64(INT64_MAX)));
+}
+
+} // namespace qs::platform

@@ -1,0 +1,159 @@
+// The result pipeline: turns the finished scan's tree into what the four modes
+// show, stage by stage on the user-interface thread, letting pending messages run
+// between the stages so that the window repaints and Stop still works.
+#include "CanvasModes.h"
+#include "Formatting.h"
+#include "MainForm.h"
+#include "ScanTask.h"
+#include "TreemapCanvas.h"
+#include "translation/translation.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <algorithm>
+
+namespace {
+
+// The largest-files list shows at most this many files.
+constexpr size_t kDisplayFilesCap = 5000;
+// Folders visited between two looks at pending messages while flattening.
+constexpr int kFlattenFoldersPerStep = 20000;
+
+#ifdef Q_OS_WIN
+const QString kLineBreak = QStringLiteral("\r\n");
+#else
+const QString kLineBreak = QStringLiteral("\n");
+#endif
+
+} // namespace
+
+std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
+{
+    // In order; a mode view adds its stage as one line at its place.
+    return {
+        {TranslateLater(u"Building file list..."), [this] { FlattenAllFilesFromRoot(); }},
+        {TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
+        {TranslateLater(u"Populating Largest Files UI..."),
+         [this] {
+             FTreemap->ClearSelection();
+             PaintBox1->ClearHover();
+             RebuildLargestFilesTreemap();
+         }},
+        // The largest sub-folder, or for "All Drives" the fullest drive, once the
+        // folders tree has sorted the children.
+        {nullptr,
+         [this] {
+             FState.FSelectedFolder = FState.FRoot && !FState.FRoot->Children.empty()
+                                          ? FState.FRoot->Children.front().get()
+                                          : nullptr;
+         }},
+        {TranslateLater(u"Populating folders UI..."), [this] { RebuildFoldersTreemap(); }},
+        {TranslateLater(u"Populating extensions..."), [this] { RebuildFilesInFoldersTreemap(); }},
+    };
+}
+
+void TfrmMain::ShowStage(const char16_t *text)
+{
+    SetStatus(Translate(text));
+    QCoreApplication::processEvents();
+}
+
+void TfrmMain::ResetProgressBar()
+{
+    pb->setRange(0, 1000);
+    pb->setValue(0);
+}
+
+void TfrmMain::FinishScan(bool success, const QString &errorText)
+{
+    pb->setValue(0);
+    pb->setRange(0, 0);
+    QString finalText;
+    if (!success) {
+        ResetProgressBar();
+        if (!errorText.isEmpty())
+            QMessageBox::critical(this, QCoreApplication::applicationName(),
+                                  Translate(u"Scan failed: ") + kLineBreak + errorText);
+        SetStatus(Translate(u"Ready"));
+        InvalidateTreemap();
+        InvalidateHierMap();
+    } else {
+        try {
+            FState.CheckCancelled();
+            for (const TPipelineStage &stage : PipelineStages()) {
+                if (stage.Text)
+                    ShowStage(stage.Text);
+                FState.CheckCancelled();
+                stage.Run();
+                FState.CheckCancelled();
+            }
+            ResetProgressBar();
+            finalText = FormatText(Translate(u"Done. Total files: %d   Total size: %s"),
+                                   {QString::number(qint64(FState.FAllFiles.size())),
+                                    FormatBytes(FState.FAllTotalBytes)});
+        } catch (const TSilentAbort &) {
+            ClearResults();
+            ResetProgressBar();
+            finalText = Translate(u"Cancelled");
+        } catch (const std::exception &error) {
+            ResetProgressBar();
+            QMessageBox::critical(this, QCoreApplication::applicationName(),
+                                  Translate(u"Error while building results:") + kLineBreak
+                                      + ErrorTypeName(error) + QStringLiteral(": ")
+                                      + QString::fromUtf8(error.what()));
+            finalText = Translate(u"Ready");
+        }
+    }
+    RestoreCursor();
+    SetBusy(false);
+    if (success)
+        SetStatus(finalText);
+}
+
+void TfrmMain::FlattenAllFilesFromRoot()
+{
+    FState.FAllFiles.clear();
+    FState.FAllTotalBytes = 0;
+    if (!FState.FRoot)
+        return;
+    std::vector<TFileLeaf *> files;
+    files.reserve(size_t(std::max<qint64>(0, FState.FRoot->TotalFiles)));
+    // Leaves of a folder first, then its sub-folders in order; an explicit stack
+    // keeps deep trees off the call stack.
+    std::vector<TDirNode *> stack{FState.FRoot.get()};
+    int folders = 0;
+    while (!stack.empty()) {
+        TDirNode *node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        for (TFileLeaf &leaf : node->Leaves)
+            files.push_back(&leaf);
+        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
+            stack.push_back(it->get());
+        if (++folders % kFlattenFoldersPerStep == 0) {
+            QCoreApplication::processEvents();
+            FState.CheckCancelled();
+        }
+    }
+    QCoreApplication::processEvents();
+    FState.CheckCancelled();
+    std::sort(files.begin(), files.end(),
+              [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
+    qint64 total = 0;
+    for (const TFileLeaf *leaf : files)
+        total += leaf->Size;
+    FState.FAllFiles = std::move(files);
+    FState.FAllTotalBytes = total;
+}
+
+void TfrmMain::BuildDisplayFiles()
+{
+    const size_t count = std::min(kDisplayFilesCap, FState.FAllFiles.size());
+    FState.FDisplayFiles.assign(FState.FAllFiles.begin(), FState.FAllFiles.begin() + count);
+    qint64 total = 0;
+    for (const TFileLeaf *leaf : FState.FDisplayFiles)
+        total += leaf->Size;
+    FState.FDisplayTotalBytes = total;
+}

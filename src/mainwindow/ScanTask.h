@@ -1,0 +1,82 @@
+// The background scan: one task on a worker thread that runs `TDiskScanner` over
+// one folder or over every drive, hands its progress to the window through four
+// fields under `FProgLock`, and queues one completion call to the window.
+//
+// Everything the task touches lives in this object, which the window and the
+// thread share: a window that closes while the task still runs only detaches
+// itself, and the task then ends on its own without touching the window. The
+// result tree passes to the window with the queued completion; from then on
+// the task no longer touches it.
+#pragma once
+
+#include "scan/ScanModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TScanTask : public std::enable_shared_from_this<TScanTask>
+{
+public:
+    struct TProgress
+    {
+        QString Path;
+        qint64 Files = 0;
+        qint64 Dirs = 0;
+        qint64 Bytes = 0;
+    };
+    using DriveLister = std::function<QStringList()>;
+
+    TScanTask() = default;
+    Q_DISABLE_COPY_MOVE(TScanTask)
+
+    // Set before `Start`; the task reads nothing else of the window.
+    std::shared_ptr<TScanContext> Context;
+    bool AllDrives = false;
+    QString ScanPath;
+    DriveLister ListDrives;
+    // Runs on the worker thread before the scan and after every progress
+    // hand-over (tests hold the task there).
+    std::function<void()> ProgressHook;
+
+    // Starts the body on a worker thread. `completion` is queued to `receiver`'s
+    // thread when the body ends, unless `Detach` was called before.
+    void Start(QObject *receiver, std::function<void()> completion);
+    // After this the task never queues its completion.
+    void Detach();
+    // Waits for the body to end; false when it still runs after `timeoutMs`.
+    bool WaitFor(int timeoutMs);
+    bool Finished();
+    // Scan tasks of this process whose body has not ended yet.
+    static int Running();
+
+    // The four progress fields, under `FProgLock`.
+    void UpdateProgress(const QString &path, qint64 files, qint64 dirs, qint64 bytes);
+    TProgress Progress();
+
+    // Read by the completion step, on the receiver's thread, after the hand-over.
+    bool Ok = false;
+    QString Err;
+    std::unique_ptr<TDirNode> Root;
+
+private:
+    void Body();
+
+    std::mutex FProgLock;
+    TProgress FProg;
+
+    std::mutex FReceiverLock;
+    QObject *FReceiver = nullptr;
+    std::function<void()> FCompletion;
+
+    std::mutex FDoneLock;
+    std::condition_variable FDoneChanged;
+    bool FDone = false;
+};
+
+// The error's type name as the error boxes show it, before ": " and the message.
+QString ErrorTypeName(const std::exception &error);

@@ -1,0 +1,123 @@
+#include "TreemapCanvas.h"
+
+#include "translation/translation.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+TTreemapCanvas::TTreemapCanvas(QWidget *parent) : QWidget(parent)
+{
+    // The buffer covers every pixel: no background erase before a paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setToolTip(QString());
+}
+
+void TTreemapCanvas::SetMode(ICanvasMode *mode)
+{
+    FMode = mode;
+    Rebuild();
+}
+
+void TTreemapCanvas::Invalidate()
+{
+    FDirty = true;
+    update();
+}
+
+void TTreemapCanvas::Rebuild()
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (FMode && FMode->HasData())
+        FMode->Build(TRect{0, 0, width(), height()});
+    ClearHover();
+    Invalidate();
+}
+
+void TTreemapCanvas::ClearHover()
+{
+    FHover = nullptr;
+    if (FMode)
+        FMode->HoverChanged(nullptr);
+}
+
+void TTreemapCanvas::DrawNoVisualization(QPainter &painter, const QRect &rect,
+                                         const QPalette &palette)
+{
+    painter.save();
+    QFont font = painter.font();
+    font.setPointSize(20);
+    painter.setFont(font);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
+                     Translate(u"Visualization not available"));
+    painter.restore();
+}
+
+void TTreemapCanvas::paintEvent(QPaintEvent *)
+{
+    if (Closing() || width() < 1 || height() < 1)
+        return;
+    const QSize size = this->size() * devicePixelRatio();
+    if (FBuf.size() != size) {
+        FBuf = QImage(size, QImage::Format_RGB32);
+        FBuf.setDevicePixelRatio(devicePixelRatio());
+        FDirty = true;
+    }
+    if (FDirty) {
+        QPainter painter(&FBuf);
+        if (FMode && FMode->HasData()) {
+            FMode->Paint(painter);
+        } else {
+            painter.fillRect(rect(), palette().window());
+            DrawNoVisualization(painter, rect(), palette());
+        }
+        FDirty = false;
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, FBuf);
+}
+
+void TTreemapCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!Closing())
+        Rebuild();
+}
+
+void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!FMode || Closing())
+        return;
+    const QPoint pos = event->position().toPoint();
+    const void *hit = FMode->HitTest(FromQPoint(pos));
+    if (hit == FHover)
+        return;
+    FHover = hit;
+    FMode->HoverChanged(hit);
+    const QString text = hit ? FMode->ToolTipText(hit) : QString();
+    setToolTip(text);
+    // Shown at once, without the usual hover delay.
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+}
+
+void TTreemapCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (!FMode || Closing() || !FMode->HasData())
+        return;
+    // Any button selects; over no item the selection is kept.
+    if (const void *hit = FMode->HitTest(FromQPoint(event->position().toPoint())))
+        FMode->Click(hit, event->modifiers());
+}
+
+void TTreemapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (FMode && !Closing())
+        FMode->DoubleClick(FromQPoint(event->position().toPoint()));
+}

@@ -1,0 +1,87 @@
+// The treemap canvas of a mode page: one widget class serves all four modes.
+//
+// The canvas paints from a 32-bit off-screen buffer that is drawn again from the
+// layout only when it is dirty (after an invalidation, a rebuild or a size
+// change), lays its treemap out again whenever it changes size (the window or
+// its panel was resized, or the splitter dragged), shows a tooltip at once when
+// the mouse moves onto another item, and hands clicks to its mode. What differs
+// per mode (the layout, whether there is something to show, what a click does)
+// comes from the `ICanvasMode` it is given; without one, or while the mode has
+// nothing to show, it shows "Visualization not available".
+#pragma once
+
+#include "treemap/Geometry.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+// What a canvas needs from its mode. Items are compared by identity only.
+class ICanvasMode
+{
+public:
+    virtual ~ICanvasMode() = default;
+    // True when the layout has data to show (a scan result the mode can draw).
+    virtual bool HasData() const = 0;
+    // Lays the layout out for `rect`; called only while `HasData`.
+    virtual void Build(const TRect &rect) = 0;
+    virtual void Paint(QPainter &painter) const = 0;
+    // The item under `p`, or null.
+    virtual const void *HitTest(TPoint p) const = 0;
+    // The tooltip of an item: its full path and its size on a second line.
+    virtual QString ToolTipText(const void *item) const = 0;
+    // The hovered item changed (null: none).
+    virtual void HoverChanged(const void *) {}
+    // A mouse button went down over `item` (never null) with `modifiers` held.
+    virtual void Click(const void *item, Qt::KeyboardModifiers modifiers) = 0;
+    // A double click anywhere on the canvas.
+    virtual void DoubleClick(TPoint) {}
+};
+
+class TTreemapCanvas : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTreemapCanvas)
+
+public:
+    explicit TTreemapCanvas(QWidget *parent = nullptr);
+
+    void SetMode(ICanvasMode *mode);
+    ICanvasMode *Mode() const { return FMode; }
+    // While `*flag` is set (the window is closing) the canvas neither paints nor
+    // lays out.
+    void SetShuttingDownFlag(const bool *flag) { FShuttingDown = flag; }
+
+    // Marks the buffer dirty and asks for a repaint.
+    void Invalidate();
+    // Lays the treemap out again for the current size (when the mode has data),
+    // forgets the hovered item and invalidates. Nothing while the canvas has no area.
+    void Rebuild();
+    // Forgets the hovered item (its layout was cleared or rebuilt).
+    void ClearHover();
+
+    bool IsDirty() const { return FDirty; }
+    const void *Hover() const { return FHover; }
+    const QImage &Buffer() const { return FBuf; }
+
+    // Draws the empty-state text centred in `rect`.
+    static void DrawNoVisualization(QPainter &painter, const QRect &rect, const QPalette &palette);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool Closing() const { return FShuttingDown && *FShuttingDown; }
+
+    ICanvasMode *FMode = nullptr;
+    const bool *FShuttingDown = nullptr;
+    QImage FBuf;
+    bool FDirty = true;
+    const void *FHover = nullptr;
+};

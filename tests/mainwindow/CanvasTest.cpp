@@ -1,0 +1,211 @@
+// The treemap canvases as the user sees them: the empty-state text, the painted
+// treemaps, tooltips on hover, the click rule, rebuilding on resize, and the
+// status line of a selection; also the search for a tree node by its object.
+#include "ScanFixture.h"
+#include "mainwindow/CanvasModes.h"
+#include "mainwindow/TreeNodes.h"
+#include "treemap/Treemap.h"
+
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using qs::test::TempTree;
+
+namespace {
+
+// Distinct colours of the canvas's buffer.
+QSet<QRgb> Colours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+QPoint Centre(const TRect &r)
+{
+    return QPoint(int((qint64(r.Left) + r.Right) / 2), int((qint64(r.Top) + r.Bottom) / 2));
+}
+
+// Shows page `index` and waits until its canvas has painted.
+void ShowPage(TfrmMain &f, int index, TTreemapCanvas *canvas)
+{
+    f.PageControl1->setCurrentIndex(index);
+    canvas->repaint();
+    QTest::qWait(20);
+}
+
+} // namespace
+
+TEST_F(ScanFixture, CanvasesShowTheEmptyStateUntilAResultArrives)
+{
+    TTreemapCanvas *const canvases[] = {frame->PaintBox3, frame->PaintBox1, frame->PaintBox2,
+                                        frame->PaintBox4};
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        ShowPage(*frame, page, canvases[page]);
+        const QImage &buf = canvases[page]->Buffer();
+        ASSERT_EQ(buf.size(), canvases[page]->size());
+        EXPECT_FALSE(canvases[page]->IsDirty());
+        // The window face at the corners, grey text in the middle.
+        const QRgb face = frame->palette().window().color().rgb();
+        EXPECT_EQ(buf.pixel(0, 0), face);
+        EXPECT_EQ(buf.pixel(buf.width() - 1, buf.height() - 1), face);
+        EXPECT_GT(Colours(buf).size(), 1);
+    }
+
+    TempTree t;
+    t.File("a/x.txt", 1000);
+    t.File("b/y.bin", 3000);
+    ScanFolder(t.Path());
+    for (int page = 0; page < 3; ++page) {
+        ShowPage(*frame, page, canvases[page]);
+        // A treemap: many colours, no longer the face at the corner.
+        EXPECT_GT(Colours(canvases[page]->Buffer()).size(), 2) << page;
+    }
+    // No duplicate groups: the duplicates canvas keeps the empty state.
+    ShowPage(*frame, 3, canvases[3]);
+    EXPECT_EQ(canvases[3]->Buffer().pixel(0, 0), frame->palette().window().color().rgb());
+
+    // A scan without files: empty state on "Only Files", the folders canvas paints.
+    TempTree empty;
+    empty.Dir("x");
+    ScanFolder(empty.Path());
+    ShowPage(*frame, 1, frame->PaintBox1);
+    EXPECT_EQ(frame->PaintBox1->Buffer().pixel(0, 0), frame->palette().window().color().rgb());
+    EXPECT_FALSE(frame->FLargestFilesMode->HasData());
+    EXPECT_TRUE(frame->FFoldersMode->HasData());
+    EXPECT_TRUE(frame->FFilesInFoldersMode->HasData());
+}
+
+TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
+{
+    TempTree t;
+    t.File("x.txt", 1000);
+    t.File("y.bin", 3000);
+    t.File("z.dat", 2048);
+    ScanFolder(t.Path());
+    ShowPage(*frame, 1, frame->PaintBox1);
+    TTreemapCanvas *canvas = frame->PaintBox1;
+    const auto &items = frame->FTreemap->Items();
+    ASSERT_EQ(items.size(), 3u);
+    const TTreemapItem *big = frame->FTreemap->GetItemByPath(t.Path() + "/y.bin");
+    const TTreemapItem *mid = frame->FTreemap->GetItemByPath(t.Path() + "/z.dat");
+    ASSERT_TRUE(big && mid);
+
+    QTest::mouseMove(canvas, Centre(big->Rect));
+    EXPECT_EQ(canvas->Hover(), big);
+    EXPECT_EQ(canvas->toolTip(), t.Path() + "/y.bin\n2.9 KB");
+    // Within the same rectangle nothing changes.
+    canvas->setToolTip("kept");
+    QTest::mouseMove(canvas, Centre(big->Rect) + QPoint(1, 1));
+    EXPECT_EQ(canvas->toolTip(), "kept");
+    QTest::mouseMove(canvas, Centre(mid->Rect));
+    EXPECT_EQ(canvas->toolTip(), t.Path() + "/z.dat\n2.0 KB");
+
+    // A click selects one item, Ctrl adds, a right click selects like a left one.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(big->Rect));
+    EXPECT_TRUE(frame->FTreemap->IsSelected(big));
+    EXPECT_TRUE(canvas->IsDirty() || canvas->Buffer().size() == canvas->size());
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, Centre(mid->Rect));
+    EXPECT_TRUE(frame->FTreemap->IsSelected(big));
+    EXPECT_TRUE(frame->FTreemap->IsSelected(mid));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, Centre(mid->Rect));
+    EXPECT_FALSE(frame->FTreemap->IsSelected(mid));
+    QTest::mouseClick(canvas, Qt::RightButton, {}, Centre(mid->Rect));
+    EXPECT_TRUE(frame->FTreemap->IsSelected(mid));
+    EXPECT_FALSE(frame->FTreemap->IsSelected(big));
+
+    // The click hook of the mode runs after the selection changed.
+    const TTreemapItem *clicked = nullptr;
+    frame->FLargestFilesMode->OnClicked = [&](const TTreemapItem *it, Qt::KeyboardModifiers) {
+        clicked = it;
+        EXPECT_TRUE(frame->FTreemap->IsSelected(it));
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(big->Rect));
+    EXPECT_EQ(clicked, big);
+}
+
+TEST_F(ScanFixture, ResizeLaysOutAgainAndDropsSelectionsButTheSelectedFolder)
+{
+    TempTree t;
+    t.File("a/x.txt", 1000);
+    t.File("b/y.bin", 3000);
+    ScanFolder(t.Path());
+    ShowPage(*frame, 1, frame->PaintBox1);
+    const TTreemapItem *first = &frame->FTreemap->Items().front();
+    QTest::mouseClick(frame->PaintBox1, Qt::LeftButton, {}, Centre(first->Rect));
+    ASSERT_TRUE(frame->FTreemap->HasSelection());
+    TDirNode *selected = frame->State().FSelectedFolder;
+    ASSERT_NE(selected, nullptr);
+
+    frame->showNormal();
+    frame->resize(frame->width() - 100, frame->height() - 80);
+    QTest::qWait(50);
+    ShowPage(*frame, 1, frame->PaintBox1);
+    EXPECT_FALSE(frame->FTreemap->HasSelection());
+    EXPECT_EQ(frame->PaintBox1->Buffer().size(), frame->PaintBox1->size());
+    const TRect &r = frame->FTreemap->Items().front().Rect;
+    EXPECT_LE(r.Right, frame->PaintBox1->width());
+    EXPECT_LE(r.Bottom, frame->PaintBox1->height());
+    EXPECT_EQ(frame->FFolderMap->SelectedNode(), selected);
+
+    // A click on the folders canvas selects that folder.
+    ShowPage(*frame, 2, frame->PaintBox2);
+    const TFolderMapItem *other = nullptr;
+    for (const TFolderMapItem &it : frame->FFolderMap->Items())
+        if (it.Node != selected && it.Depth == 1)
+            other = &it;
+    ASSERT_NE(other, nullptr);
+    TDirNode *otherNode = other->Node;
+    QTest::mouseMove(frame->PaintBox2, Centre(other->Rect));
+    EXPECT_EQ(frame->FFolderMap->HoverNode(), otherNode);
+    EXPECT_EQ(frame->PaintBox2->toolTip(), otherNode->FullPath() + "\n1000 B");
+    QTest::mouseClick(frame->PaintBox2, Qt::LeftButton, {}, Centre(other->Rect));
+    EXPECT_EQ(frame->State().FSelectedFolder, otherNode);
+    EXPECT_EQ(frame->FFolderMap->SelectedNode(), otherNode);
+}
+
+TEST_F(ScanFixture, SelectionStatusFollowsTheActivePagesRule)
+{
+    frame->PageControl1->setCurrentIndex(1);
+    frame->UpdateSelectionStatus();
+    EXPECT_EQ(Status(), "Ready");
+
+    TfrmMain::TSelectionInfo info{"/data/a.iso", "2.0 GB", 1};
+    frame->SetSelectionStatusRule(1, [&] { return info; });
+    frame->UpdateSelectionStatus();
+    EXPECT_EQ(Status(), "/data/a.iso  2.0 GB");
+    info.Count = 3;
+    frame->UpdateSelectionStatus();
+    EXPECT_EQ(Status(), "/data/a.iso  2.0 GB  (3 selected)");
+    info.Count = 0;
+    frame->UpdateSelectionStatus();
+    EXPECT_EQ(Status(), "Ready");
+    // Another page without a rule.
+    info.Count = 2;
+    frame->PageControl1->setCurrentIndex(2);
+    frame->UpdateSelectionStatus();
+    EXPECT_EQ(Status(), "Ready");
+}
+
+TEST(TreeNodes, FindNodeByDataSearchesRootsInOrderDepthFirst)
+{
+    int a = 0, b = 0, c = 0, missing = 0;
+    QTreeWidget tree;
+    auto *root1 = new QTreeWidgetItem(&tree);
+    auto *child = new QTreeWidgetItem(root1);
+    auto *grandchild = new QTreeWidgetItem(child);
+    auto *root2 = new QTreeWidgetItem(&tree);
+    SetNodeData(root1, &a);
+    SetNodeData(child, &b);
+    SetNodeData(grandchild, &c);
+    SetNodeData(root2, &c); // the same object again: the first in order wins
+    EXPECT_EQ(FindNodeByData(&tree, &a), root1);
+    EXPECT_EQ(FindNodeByData(&tree, &b), child);
+    EXPECT_EQ(FindNodeByData(&tree, &c), grandchild);
+    EXPECT_EQ(FindNodeByData(&tree, &missing), nullptr);
+    EXPECT_EQ(FindNodeByData(nullptr, &a), nullptr);
+    EXPECT_EQ(NodeData(root2), &c);
+}

@@ -1,0 +1,338 @@
+// Scans through the window as a user runs them: the status line and the progress
+// bar on the way, the checks and their message boxes, Stop while scanning and
+// while the results are built, and closing the window during a scan.
+#include "ScanFixture.h"
+#include "mainwindow/TreemapCanvas.h"
+#include "treemap/Treemap.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QTimer>
+
+using qs::test::TempTree;
+
+namespace {
+
+// Three files of 1000, 3000 and 2048 bytes in two folders.
+void SmallTree(const TempTree &t)
+{
+    t.File("a/x.txt", 1000);
+    t.File("a/b/y.bin", 3000);
+    t.File("z.dat", 2048);
+}
+
+} // namespace
+
+TEST_F(ScanFixture, ScanOfAFolderEndsWithTheTotalsAndEveryResult)
+{
+    TempTree t;
+    SmallTree(t);
+    // Blanks around the typed path are not part of it.
+    ScanFolder("  " + t.Path() + "  ");
+
+    EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 5.9 KB");
+    EXPECT_TRUE(boxes.messageTexts.isEmpty());
+    EXPECT_FALSE(Marquee());
+    EXPECT_EQ(frame->pb->value(), 0);
+    EXPECT_TRUE(frame->gbFilters->isEnabled());
+    EXPECT_TRUE(frame->Scan1->isEnabled());
+    EXPECT_FALSE(frame->Stop1->isEnabled());
+
+    TResultState &s = frame->State();
+    ASSERT_NE(s.FRoot, nullptr);
+    EXPECT_EQ(s.FRoot->FullPath(), t.Path());
+    ASSERT_EQ(s.FAllFiles.size(), 3u);
+    EXPECT_EQ(s.FAllFiles[0]->Size, 3000);
+    EXPECT_EQ(s.FAllFiles[1]->Size, 2048);
+    EXPECT_EQ(s.FAllFiles[2]->Size, 1000);
+    EXPECT_EQ(s.FAllTotalBytes, 6048);
+    EXPECT_EQ(s.FDisplayFiles, s.FAllFiles);
+    EXPECT_EQ(s.FDisplayTotalBytes, 6048);
+    ASSERT_EQ(s.FRoot->Children.size(), 1u);
+    EXPECT_EQ(s.FSelectedFolder, s.FRoot->Children[0].get());
+
+    // The canvases laid their treemaps out; the folders one marks the selected folder.
+    EXPECT_EQ(frame->FTreemap->Items().size(), 3u);
+    EXPECT_FALSE(frame->FHierMap->Items().empty());
+    EXPECT_FALSE(frame->FFolderMap->Items().empty());
+    EXPECT_EQ(frame->FFolderMap->SelectedNode(), s.FSelectedFolder);
+}
+
+TEST_F(ScanFixture, ScanWithoutFilesAndAFiveThousandFileCap)
+{
+    TempTree empty;
+    empty.Dir("only/folders");
+    ScanFolder(empty.Path());
+    EXPECT_EQ(Status(), "Done. Total files: 0   Total size: 0 B");
+    EXPECT_TRUE(frame->State().FAllFiles.empty());
+    EXPECT_EQ(frame->State().FSelectedFolder, frame->State().FRoot->Children[0].get());
+
+    // 5001 files of 1 ... 5001 bytes: the display list holds the 5000 largest.
+    TempTree many;
+    for (int i = 1; i <= 5001; ++i)
+        many.File(QByteArray("d") + QByteArray::number(i % 50) + "/f" + QByteArray::number(i), i);
+    ScanFolder(many.Path());
+    const TResultState &s = frame->State();
+    ASSERT_EQ(s.FAllFiles.size(), 5001u);
+    ASSERT_EQ(s.FDisplayFiles.size(), 5000u);
+    EXPECT_EQ(s.FDisplayFiles.back()->Size, 2);
+    EXPECT_EQ(s.FAllTotalBytes, qint64(5001) * 5002 / 2);
+    EXPECT_EQ(s.FDisplayTotalBytes, qint64(5001) * 5002 / 2 - 1);
+    EXPECT_TRUE(std::is_sorted(s.FAllFiles.begin(), s.FAllFiles.end(),
+                               [](auto *a, auto *b) { return a->Size > b->Size; }));
+}
+
+TEST_F(ScanFixture, FailedChecksShowTheirBoxAndKeepThePreviousResult)
+{
+    TempTree t;
+    SmallTree(t);
+    ScanFolder(t.Path());
+    const TDirNode *previous = frame->State().FRoot.get();
+    const QString done = Status();
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        QString box; // empty: no box at all
+    };
+    const Case cases[] = {
+        {"blank path", [&] { TypePath("   "); }, {}},
+        {"missing folder", [&] { TypePath(t.Path() + "/missing"); }, "Folder does not exist."},
+        {"no drives",
+         [&] {
+             frame->SetDriveLister([] { return QStringList(); });
+             QTest::mouseClick(frame->rbAllDrives, Qt::LeftButton);
+         },
+         "No drives found."},
+        {"size not a number",
+         [&] {
+             TypePath(t.Path());
+             frame->chLessThan->setChecked(true);
+             frame->edtLessThan->setText("abc");
+         },
+         "Invalid \"Less than\" value."},
+        {"negative size", [&] { frame->edtLessThan->setText("-1"); }, "Invalid \"Less than\" value."},
+        {"empty size", [&] { frame->edtLessThan->setText(""); }, "Invalid \"Less than\" value."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        boxes.messageTexts.clear();
+        PressScan();
+        QTest::qWait(50);
+        if (c.box.isEmpty())
+            EXPECT_TRUE(boxes.messageTexts.isEmpty());
+        else
+            EXPECT_EQ(boxes.messageTexts, QStringList{c.box});
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(frame->State().FRoot.get(), previous);
+        EXPECT_EQ(frame->State().FAllFiles.size(), 3u);
+        EXPECT_EQ(Status(), done);
+    }
+}
+
+TEST_F(ScanFixture, MalformedMaskFailsTheScanWithTheErrorsTypeAndMessage)
+{
+    TempTree t;
+    SmallTree(t);
+    frame->chPattern->setChecked(true);
+    frame->edtPattern->setText(" *.tmp ;  ; [abc ");
+    ScanFolder(t.Path());
+
+    ASSERT_EQ(boxes.messageTexts.size(), 1);
+    EXPECT_TRUE(boxes.messageTexts[0].startsWith("Scan failed: \nEMaskException: "))
+        << boxes.messageTexts[0].toStdString();
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(frame->State().FRoot, nullptr);
+    EXPECT_TRUE(frame->State().FAllFiles.empty());
+    // The pattern text was split into its trimmed masks.
+    EXPECT_EQ(frame->State().FContext->PatternMasks, (QStringList{"*.tmp", "[abc"}));
+    EXPECT_EQ(frame->State().FContext->Pattern, "*.tmp ;  ; [abc");
+}
+
+TEST_F(ScanFixture, FiltersReachTheScan)
+{
+    TempTree t;
+    t.File("small.txt", 100);
+    t.File("big.txt", 3 * 1024 * 1024);
+    t.File("skip.log", 5000);
+    frame->chLessThan->setChecked(true);
+    frame->edtLessThan->setText("2");
+    frame->cbSizeUnits->setCurrentIndex(2); // MB
+    frame->chPattern->setChecked(true);
+    frame->edtPattern->setText("*.log");
+    ScanFolder(t.Path());
+
+    const TResultState &s = frame->State();
+    EXPECT_EQ(s.FContext->LessThanBytes, 2097152);
+    ASSERT_EQ(s.FAllFiles.size(), 1u);
+    EXPECT_EQ(s.FAllFiles[0]->Name(), "big.txt");
+    EXPECT_EQ(s.FContext->ModifiedBefore > 0, true);
+    EXPECT_FALSE(s.FContext->ExcludeModifiedBefore);
+}
+
+TEST_F(ScanFixture, StopWhileScanningReportsTheCancelAndLeavesNoResult)
+{
+    TempTree previous;
+    SmallTree(previous);
+    ScanFolder(previous.Path());
+
+    TempTree t;
+    SmallTree(t);
+    HoldTaskAt(1);
+    TypePath(t.Path());
+    PressScan();
+    ASSERT_TRUE(WaitHeld());
+    // Busy: the bar runs as a marquee for a path, the previous result is gone.
+    EXPECT_EQ(Status(), "Scanning...");
+    EXPECT_TRUE(Marquee());
+    EXPECT_FALSE(frame->btnScan->isEnabled());
+    EXPECT_TRUE(frame->Stop1->isEnabled());
+    EXPECT_FALSE(frame->gbFilters->isEnabled());
+    EXPECT_EQ(frame->State().FRoot, nullptr);
+    EXPECT_TRUE(frame->State().FAllFiles.empty());
+
+    PressStop();
+    EXPECT_EQ(Status(), "Cancelling...");
+    QTest::qWait(300); // timer ticks keep "Cancelling..."
+    EXPECT_EQ(Status(), "Cancelling...");
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(boxes.messageTexts, QStringList{"Scan failed: \nCancelled by user"});
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(frame->State().FRoot, nullptr);
+    EXPECT_TRUE(frame->FTreemap->Items().empty());
+}
+
+TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
+{
+    TempTree c;
+    c.File("one/a.bin", 10);
+    c.File("b.bin", 20);
+    TempTree d;
+    d.File("c.bin", 30);
+    frame->SetDriveLister([&] { return QStringList{c.Path(), d.Path()}; });
+    QTest::mouseClick(frame->rbAllDrives, Qt::LeftButton);
+    // Held after the first drive: the timer shows that drive and its counters.
+    HoldTaskAt(2);
+    PressScan();
+    ASSERT_TRUE(WaitHeld());
+    const QString expected = c.Path() + "  (files: 2, dirs: 2)";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == "Scanning: " + expected; }, 2000))
+        << Status().toStdString();
+    // The drives' used bytes are known: a normal bar of 0 ... 1000.
+    EXPECT_EQ(frame->pb->maximum(), 1000);
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
+
+    const TResultState &s = frame->State();
+    ASSERT_NE(s.FRoot, nullptr);
+    EXPECT_EQ(s.FRoot->Name, "(All Drives)");
+    ASSERT_EQ(s.FRoot->Children.size(), 2u);
+    EXPECT_EQ(s.FRoot->Children[0]->FullPath(), c.Path());
+    EXPECT_EQ(s.FRoot->Children[1]->FullPath(), d.Path());
+    EXPECT_EQ(s.FRoot->TotalFiles, 3);
+    EXPECT_EQ(s.FRoot->TotalSize, 60);
+    EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 60 B");
+}
+
+TEST_F(ScanFixture, CancelDuringTheSecondDriveDropsBothDrives)
+{
+    TempTree c;
+    c.File("a.bin", 10);
+    TempTree d;
+    d.File("b.bin", 20);
+    frame->SetDriveLister([&] { return QStringList{c.Path(), d.Path()}; });
+    QTest::mouseClick(frame->rbAllDrives, Qt::LeftButton);
+    HoldTaskAt(2);
+    PressScan();
+    ASSERT_TRUE(WaitHeld());
+    PressStop();
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(boxes.messageTexts, QStringList{"Scan failed: \nCancelled by user"});
+    EXPECT_EQ(frame->State().FRoot, nullptr);
+}
+
+TEST_F(ScanFixture, StopDuringAStageClearsEveryResult)
+{
+    TempTree t;
+    SmallTree(t);
+    for (const char *stage : {"Building Largest Files list...", "Populating folders UI...",
+                              "Populating extensions..."}) {
+        SCOPED_TRACE(stage);
+        // Stop is pressed while the stage text shows (the pipeline lets messages run).
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (Status() == stage && frame->btnStop->isEnabled())
+                PressStop();
+        });
+        watch.start(0);
+        ScanFolder(t.Path());
+        watch.stop();
+        EXPECT_EQ(Status(), "Cancelled");
+        EXPECT_TRUE(boxes.messageTexts.isEmpty());
+        const TResultState &s = frame->State();
+        EXPECT_EQ(s.FRoot, nullptr);
+        EXPECT_TRUE(s.FAllFiles.empty());
+        EXPECT_TRUE(s.FDisplayFiles.empty());
+        EXPECT_EQ(s.FSelectedFolder, nullptr);
+        EXPECT_TRUE(frame->FTreemap->Items().empty());
+        EXPECT_TRUE(frame->FFolderMap->Items().empty());
+        EXPECT_TRUE(frame->FHierMap->Items().empty());
+        EXPECT_FALSE(Marquee());
+    }
+}
+
+TEST_F(ScanFixture, ClosingDuringAScanWaitsAtMostTwoSecondsAndNeverTouchesTheWindowAgain)
+{
+    // A few thousand small files on each of two "drives"; the task is held after
+    // the first drive, longer than the window waits.
+    TempTree c;
+    TempTree d;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray rel = "d" + QByteArray::number(i % 40) + "/f" + QByteArray::number(i);
+        c.File(rel, i);
+        d.File(rel, i);
+    }
+    frame->SetDriveLister([&] { return QStringList{c.Path(), d.Path()}; });
+    QTest::mouseClick(frame->rbAllDrives, Qt::LeftButton);
+    HoldTaskAt(2);
+    PressScan();
+    ASSERT_TRUE(WaitHeld());
+
+    frame->close();
+    QElapsedTimer clock;
+    clock.start();
+    frame.reset();
+    const qint64 waited = clock.elapsed();
+    EXPECT_GE(waited, 1900);
+    EXPECT_LT(waited, 3500);
+    EXPECT_EQ(TScanTask::Running(), 1);
+
+    // The task goes on after the window is gone, ends, and queues nothing.
+    gate->Open();
+    EXPECT_TRUE(QTest::qWaitFor([] { return TScanTask::Running() == 0; }, 10000));
+    QTest::qWait(100);
+    EXPECT_TRUE(boxes.messageTexts.isEmpty());
+}
+
+TEST_F(ScanFixture, ClosingDuringAnUnheldScanEndsItAtOnce)
+{
+    TempTree t;
+    for (int i = 0; i < 3000; ++i)
+        t.File("d" + QByteArray::number(i % 60) + "/f" + QByteArray::number(i), 1);
+    TypePath(t.Path());
+    PressScan();
+    frame->close();
+    QElapsedTimer clock;
+    clock.start();
+    frame.reset();
+    EXPECT_LT(clock.elapsed(), 1900);
+    EXPECT_TRUE(QTest::qWaitFor([] { return TScanTask::Running() == 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.messageTexts.isEmpty());
+}
