@@ -92,7 +92,7 @@ public:
 
 TEST(Desktop, NewMembersHaveHarmlessDefaults)
 {
-    TempTree t;
+    SafeTempTree t;
     t.File("kept", 1);
     const QString kept = DecodeFileName(t.Bytes("kept").toStdString());
     MinimalDesktop d;
@@ -111,7 +111,7 @@ TEST(Desktop, RealDesktopCopiesTrashesAndDeletes)
     Desktop().CopyToClipboard(JoinPathsForClipboard({"/a", "/b", "/c"}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "/a\n/b\n/c");
 
-    TempTree t;
+    SafeTempTree t;
     ScopedHome home(t, "home");
     t.File("w/to-trash", 1);
     t.File("w/to-delete", 1);

@@ -57,7 +57,7 @@ TEST(FileActions, ParentFolder)
 
 TEST(FileActions, ItemExistsFollowsLinks)
 {
-    TempTree t;
+    SafeTempTree t;
     const QByteArray odd("\xe9");
     t.File("f" + odd, 1);
     t.Dir("d");

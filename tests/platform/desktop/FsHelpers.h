@@ -13,12 +13,25 @@
 
 namespace qs::test {
 
+// A TempTree that refuses to run without its folder: when the temporary folder
+// cannot be made, TempTree's paths would start at "/", and these tests create,
+// trash and delete real files.
+class SafeTempTree : public TempTree
+{
+public:
+    SafeTempTree()
+    {
+        if (!Path().startsWith(u'/') || Path().size() < 2)
+            qFatal("no temporary folder (does QS_TEST_TMP exist?)");
+    }
+};
+
 // Points HOME (and optionally XDG_DATA_HOME) at folders inside the tree for the
 // life of the object; the previous values come back afterwards.
 class ScopedHome
 {
 public:
-    ScopedHome(const TempTree &tree, const QByteArray &homeRel, const QByteArray &dataHomeRel = {})
+    ScopedHome(const SafeTempTree &tree, const QByteArray &homeRel, const QByteArray &dataHomeRel = {})
         : FHome(Saved("HOME")), FDataHome(Saved("XDG_DATA_HOME"))
     {
         tree.Dir(homeRel);

@@ -28,7 +28,7 @@ TEST(ItemInfo, PermissionText)
 
 TEST(ItemInfo, GathersFilesFoldersAndLinksWithoutFollowingThem)
 {
-    TempTree t;
+    SafeTempTree t;
     const QByteArray odd("notes-\xe9.txt");
     t.File("w/" + odd, 1234, 1'600'000'000);
     ::chmod(t.Bytes("w/" + odd).constData(), 0640);

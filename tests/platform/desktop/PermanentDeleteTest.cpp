@@ -16,7 +16,7 @@ class PermanentDeleteTest : public ::testing::Test
 {
 protected:
     QString P(const QByteArray &rel) const { return DecodeFileName(t.Bytes(rel).toStdString()); }
-    TempTree t;
+    SafeTempTree t;
 };
 
 TEST_F(PermanentDeleteTest, RemovesExactlyTheSelectedItems)

@@ -3,7 +3,7 @@
 // and a fake org.freedesktop.FileManager1 that records the calls it gets.
 #pragma once
 
-#include "TempTree.h"
+#include "FsHelpers.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -28,7 +28,7 @@ public:
     QDBusConnection Connect(const QString &name);
 
 private:
-    TempTree FDir;
+    SafeTempTree FDir;
     QProcess FDaemon;
     QString FAddress;
     QStringList FConnections;

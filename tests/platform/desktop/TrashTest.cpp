@@ -12,7 +12,7 @@ using namespace qs::test;
 
 namespace {
 
-QString P(const TempTree &t, const QByteArray &rel)
+QString P(const SafeTempTree &t, const QByteArray &rel)
 {
     return DecodeFileName(t.Bytes(rel).toStdString());
 }
@@ -61,7 +61,7 @@ void PrintTo(const HomeCase &c, std::ostream *os)
 class HomeTrash : public ::testing::TestWithParam<HomeCase>
 {
 protected:
-    TempTree t;
+    SafeTempTree t;
 };
 
 TEST_P(HomeTrash, MovesItemsWithRestoreRecordsAndTouchesNothingElse)
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TrashTest : public ::testing::Test
 {
 protected:
-    TempTree t;
+    SafeTempTree t;
     ScopedHome home{t, "home"};
     QByteArray trash = t.Bytes("home/.local/share/Trash");
 };
@@ -198,7 +198,7 @@ void PrintTo(const VolumeCase &c, std::ostream *os)
 class VolumeTrash : public ::testing::TestWithParam<VolumeCase>
 {
 protected:
-    TempTree t;
+    SafeTempTree t;
 };
 
 TEST_P(VolumeTrash, PicksTheTrashFolderWithItsChecks)
