@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -18,12 +19,12 @@ namespace qs::test {
 class TempTree
 {
 public:
-    TempTree()
-        : FDir(QDir(qEnvironmentVariableIsSet("QS_TEST_TMP") ? qEnvironmentVariable("QS_TEST_TMP")
-                                                            : QDir::tempPath())
-                   .filePath(QStringLiteral("qs-XXXXXX")))
+    TempTree() : FDir(Template())
     {
-        QDir().mkpath(QFileInfo(FDir.path()).path());
+        // A fixture that failed to make its folder would turn every relative
+        // path into one under "/": stop the test run instead.
+        if (!FDir.isValid() || FDir.path().isEmpty() || !FDir.path().startsWith(u'/'))
+            qFatal("TempTree: cannot create a temporary folder: %s", qPrintable(FDir.errorString()));
         FDir.setAutoRemove(false);
     }
     ~TempTree()
@@ -76,6 +77,17 @@ public:
     }
 
 private:
+    // The folder pattern under QS_TEST_TMP (made first when missing) or the
+    // system's temporary folder.
+    static QString Template()
+    {
+        const QString base = qEnvironmentVariableIsSet("QS_TEST_TMP")
+                                 ? qEnvironmentVariable("QS_TEST_TMP")
+                                 : QDir::tempPath();
+        QDir().mkpath(base);
+        return QDir(base).filePath(QStringLiteral("qs-XXXXXX"));
+    }
+
     QTemporaryDir FDir;
 };
 
