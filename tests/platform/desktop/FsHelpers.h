@@ -13,18 +13,9 @@
 
 namespace qs::test {
 
-// A TempTree that refuses to run without its folder: when the temporary folder
-// cannot be made, TempTree's paths would start at "/", and these tests create,
-// trash and delete real files.
-class SafeTempTree : public TempTree
-{
-public:
-    SafeTempTree()
-    {
-        if (!Path().startsWith(u'/') || Path().size() < 2)
-            qFatal("no temporary folder (does QS_TEST_TMP exist?)");
-    }
-};
+// These tests create, trash and delete real files; TempTree stops the run when
+// it cannot make its folder, so no path can fall back to "/".
+using SafeTempTree = TempTree;
 
 // Points HOME (and optionally XDG_DATA_HOME) at folders inside the tree for the
 // life of the object; the previous values come back afterwards.
