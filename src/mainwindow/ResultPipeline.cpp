@@ -12,6 +12,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -25,6 +29,51 @@ const QString kLineBreak = QStringLiteral("\r\n");
 #else
 const QString kLineBreak = QStringLiteral("\n");
 #endif
+
+// Runs `work` on a worker thread and lets pending messages run on this thread
+// until it has ended, so that a long step does not freeze the window. `work`
+// must not touch what the message handlers touch; its error is raised here.
+void RunWhilePumping(const std::function<void()> &work)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// While it lives, the canvases lay their treemaps out on a worker thread.
+class BackgroundCanvasBuilds
+{
+public:
+    explicit BackgroundCanvasBuilds(std::initializer_list<TTreemapCanvas *> canvases)
+        : FCanvases(canvases)
+    {
+        for (TTreemapCanvas *canvas : FCanvases)
+            canvas->SetBuildRunner(&RunWhilePumping);
+    }
+    ~BackgroundCanvasBuilds()
+    {
+        for (TTreemapCanvas *canvas : FCanvases)
+            canvas->SetBuildRunner(nullptr);
+    }
+    Q_DISABLE_COPY_MOVE(BackgroundCanvasBuilds)
+
+private:
+    std::vector<TTreemapCanvas *> FCanvases;
+};
 
 } // namespace
 
@@ -80,6 +129,8 @@ void TfrmMain::FinishScan(bool success, const QString &errorText)
         InvalidateHierMap();
     } else {
         try {
+            // Scan stays disabled meanwhile, so nothing clears a layout during a build.
+            const BackgroundCanvasBuilds background{PaintBox1, PaintBox2, PaintBox3, PaintBox4};
             FState.CheckCancelled();
             for (const TPipelineStage &stage : PipelineStages()) {
                 if (stage.Text)
@@ -139,8 +190,11 @@ void TfrmMain::FlattenAllFilesFromRoot()
     }
     QCoreApplication::processEvents();
     FState.CheckCancelled();
-    std::sort(files.begin(), files.end(),
-              [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
+    // The list is this step's own until it is assigned below.
+    RunWhilePumping([&files] {
+        std::sort(files.begin(), files.end(),
+                  [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
+    });
     qint64 total = 0;
     for (const TFileLeaf *leaf : files)
         total += leaf->Size;

@@ -30,10 +30,32 @@ void TTreemapCanvas::Rebuild()
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (FMode && FMode->HasData())
-        FMode->Build(TRect{0, 0, width(), height()});
+    if (FBuilding) {
+        FRebuildPending = true;
+        return;
+    }
     ClearHover();
+    if (FMode && FMode->HasData()) {
+        const TRect rect{0, 0, width(), height()};
+        if (FBuildRunner) {
+            FBuilding = true;
+            try {
+                FBuildRunner([this, rect] { FMode->Build(rect); });
+            } catch (...) {
+                FBuilding = false;
+                throw;
+            }
+            FBuilding = false;
+        } else {
+            FMode->Build(rect);
+        }
+    }
     Invalidate();
+    // The size changed while the layout was built.
+    if (FRebuildPending) {
+        FRebuildPending = false;
+        Rebuild();
+    }
 }
 
 void TTreemapCanvas::ClearHover()
@@ -61,6 +83,13 @@ void TTreemapCanvas::paintEvent(QPaintEvent *)
 {
     if (Closing() || width() < 1 || height() < 1)
         return;
+    if (FBuilding) {
+        // The layout is being built on another thread: the old picture stays.
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        painter.drawImage(0, 0, FBuf);
+        return;
+    }
     const QSize size = this->size() * devicePixelRatio();
     if (FBuf.size() != size) {
         FBuf = QImage(size, QImage::Format_RGB32);
@@ -90,7 +119,7 @@ void TTreemapCanvas::resizeEvent(QResizeEvent *event)
 
 void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!FMode || Closing())
+    if (!FMode || Closing() || FBuilding)
         return;
     const QPoint pos = event->position().toPoint();
     const void *hit = FMode->HitTest(FromQPoint(pos));
@@ -109,7 +138,7 @@ void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void TTreemapCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (!FMode || Closing() || !FMode->HasData())
+    if (!FMode || Closing() || FBuilding || !FMode->HasData())
         return;
     // Any button selects; over no item the selection is kept.
     if (const void *hit = FMode->HitTest(FromQPoint(event->position().toPoint())))
@@ -118,6 +147,6 @@ void TTreemapCanvas::mousePressEvent(QMouseEvent *event)
 
 void TTreemapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (FMode && !Closing())
+    if (FMode && !Closing() && !FBuilding)
         FMode->DoubleClick(FromQPoint(event->position().toPoint()));
 }

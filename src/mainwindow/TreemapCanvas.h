@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 
@@ -62,6 +63,14 @@ public:
     // Forgets the hovered item (its layout was cleared or rebuilt).
     void ClearHover();
 
+    // Runs a layout build; the result pipeline gives one that builds on a worker
+    // thread while pending messages run. Meanwhile the canvas shows its old buffer,
+    // ignores the mouse and keeps a rebuild asked for until the build has ended.
+    // Empty: builds on the calling thread.
+    using BuildRunner = std::function<void(const std::function<void()> &)>;
+    void SetBuildRunner(BuildRunner runner) { FBuildRunner = std::move(runner); }
+    bool IsBuilding() const { return FBuilding; }
+
     bool IsDirty() const { return FDirty; }
     const void *Hover() const { return FHover; }
     const QImage &Buffer() const { return FBuf; }
@@ -84,4 +93,7 @@ private:
     QImage FBuf;
     bool FDirty = true;
     const void *FHover = nullptr;
+    BuildRunner FBuildRunner;
+    bool FBuilding = false;
+    bool FRebuildPending = false;
 };

@@ -6,6 +6,7 @@
 #include "mainwindow/TreeNodes.h"
 #include "treemap/Treemap.h"
 
+#include <QPainter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -208,4 +209,56 @@ TEST(TreeNodes, FindNodeByDataSearchesRootsInOrderDepthFirst)
     EXPECT_EQ(FindNodeByData(&tree, &missing), nullptr);
     EXPECT_EQ(FindNodeByData(nullptr, &a), nullptr);
     EXPECT_EQ(NodeData(root2), &c);
+}
+
+namespace {
+
+// A mode that records its builds and paints one colour.
+class RecordingMode : public ICanvasMode
+{
+public:
+    bool HasData() const override { return true; }
+    void Build(const TRect &rect) override { builds.push_back(rect); }
+    void Paint(QPainter &painter) const override { painter.fillRect(0, 0, 4000, 4000, Qt::red); }
+    const void *HitTest(TPoint) const override { return this; }
+    QString ToolTipText(const void *) const override { return "tip"; }
+    void Click(const void *, Qt::KeyboardModifiers) override { ++clicks; }
+    std::vector<TRect> builds;
+    int clicks = 0;
+};
+
+} // namespace
+
+TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayAndCatchesUpWithAResize)
+{
+    TTreemapCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    RecordingMode mode;
+    canvas.SetMode(&mode);
+    mode.builds.erase(mode.builds.begin(), mode.builds.end() - 1);
+    ASSERT_EQ(mode.builds.size(), 1u);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 200, 100}));
+
+    bool sawBuilding = false;
+    canvas.SetBuildRunner([&](const std::function<void()> &work) {
+        // Messages that arrive while the layout is built on the worker.
+        sawBuilding = canvas.IsBuilding();
+        canvas.resize(300, 150);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+        work();
+    });
+    canvas.Rebuild();
+    EXPECT_TRUE(sawBuilding);
+    EXPECT_FALSE(canvas.IsBuilding());
+    EXPECT_EQ(mode.clicks, 0);
+    // The resize during the build was laid out once the build had ended.
+    ASSERT_EQ(mode.builds.size(), 3u);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
+    EXPECT_TRUE(canvas.IsDirty());
+
+    canvas.SetBuildRunner(nullptr);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(mode.clicks, 1);
 }

@@ -112,8 +112,9 @@ TEST_F(FrameFixture, LessThanSizes)
         qint64 bytes = 7;
         const bool ok = frame->ParseLessThan(bytes);
         EXPECT_EQ(ok, c.ok);
-        if (ok)
+        if (ok) {
             EXPECT_EQ(bytes, c.bytes);
+        }
     }
     // The user's locale first, then a dot.
     const LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));

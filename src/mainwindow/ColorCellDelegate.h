@@ -1,0 +1,34 @@
+// The colour cell of the side lists: the "Color" column of a row drawn as a
+// swatch in the colour the treemap gives that row's extension, folder or group.
+//
+// The swatch is the cell shrunk by 8 pixels on the left and right and 4 at the
+// top and bottom, filled with the colour and outlined with a black 1-pixel line.
+// Rows without a colour, and every cell while the window closes, are drawn as
+// usual.
+#pragma once
+
+#include "treemap/Geometry.h"
+
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+class TColorCellDelegate : public QStyledItemDelegate
+{
+public:
+    // The colour of the row of `index`, or none to draw the cell as usual.
+    using ColorOf = std::function<std::optional<TColor>(const QModelIndex &index)>;
+
+    TColorCellDelegate(int column, ColorOf colorOf, QObject *parent);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // The swatch inside a cell rectangle.
+    static QRect SwatchRect(const QRect &cell);
+    static QColor ToQColor(TColor color);
+
+private:
+    int FColumn;
+    ColorOf FColorOf;
+};

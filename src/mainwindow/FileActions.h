@@ -1,0 +1,29 @@
+// The file actions of the main window, the parts that need no window: removing
+// a list of paths as one silent operation, and showing an item selected in its
+// folder in the file manager. Both reach the desktop through
+// `qs::platform::Desktop()`, so tests replace it with a recorder.
+//
+// The window's side (`GetSelectedPaths`, the six command handlers, the canvas
+// double-clicks and `AfterItemsRemoved`) are `TfrmMain` members, implemented in
+// FileActions.cpp.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// `DeletePaths`: moves the paths to the trash (`ToRecycleBin`) or deletes them
+// for good, asking nothing and showing nothing. True only when every path was
+// handled; an empty list, or one that holds a path that is not absolute (the
+// synthetic "(All Drives)" root), gives false, the latter without touching
+// anything. A path given twice, or lying inside a folder of the list, goes with
+// its first mention or its folder and is not counted as a failure.
+bool DeletePaths(const QStringList &Paths, bool ToRecycleBin);
+
+// The list that `DeletePaths` hands to the desktop: empty paths, repeated paths
+// and paths inside another listed path left out, the order kept.
+QStringList PathsToRemove(const QStringList &Paths);
+
+// `OpenFolderAndSelect`: the file manager shows the item's folder with the item
+// selected (or, without a file manager, opens the parent folder). False for an
+// empty path or when nothing could be shown.
+bool OpenFolderAndSelect(const QString &Path);
