@@ -165,6 +165,9 @@ public:
     TDirNode *Parent() const { return FParent; }
     // The folder's path without a trailing '/' (except the root "/").
     QString FullPath() const;
+    // True when the node keeps its own path (a scan's root); otherwise its path
+    // is its parent's path, a '/' unless that ends in one, and Name.
+    bool HasOwnPath() const { return !FBasePath.isEmpty() || !FParent; }
 
     QString Name;
     qint64 TotalSize = 0;

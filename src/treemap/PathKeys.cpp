@@ -27,7 +27,18 @@ size_t SlotOf(const TDirNode *dir, size_t mask)
 
 } // namespace
 
-const TLeafPathHasher::Slot &TLeafPathHasher::Lookup(const TDirNode *dir)
+TLeafPathHasher::Slot *TLeafPathHasher::Find(const TDirNode *dir)
+{
+    if (FSlots.empty())
+        return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(dir, mask);
+    while (FSlots[i].Dir && FSlots[i].Dir != dir)
+        i = (i + 1) & mask;
+    return FSlots[i].Dir ? &FSlots[i] : nullptr;
+}
+
+const TLeafPathHasher::Slot &TLeafPathHasher::Insert(const TDirNode *dir, quint64 own, bool endsWithSlash)
 {
     if ((FCount + 1) * 2 > FSlots.size()) {
         std::vector<Slot> old = std::move(FSlots);
@@ -43,17 +54,45 @@ const TLeafPathHasher::Slot &TLeafPathHasher::Lookup(const TDirNode *dir)
     }
     const size_t mask = FSlots.size() - 1;
     size_t i = SlotOf(dir, mask);
-    while (FSlots[i].Dir && FSlots[i].Dir != dir)
+    while (FSlots[i].Dir)
         i = (i + 1) & mask;
     Slot &slot = FSlots[i];
-    if (!slot.Dir) {
-        const QString path = dir->FullPath();
-        slot.Dir = dir;
-        slot.Own = PathHashOfKey(PathKey(path));
-        slot.Prefix = path.endsWith(u'/') ? slot.Own : PathHashStep(slot.Own, u'/');
-        ++FCount;
-    }
+    slot.Dir = dir;
+    slot.Own = own;
+    slot.Prefix = endsWithSlash ? own : PathHashStep(own, u'/');
+    ++FCount;
     return slot;
+}
+
+const TLeafPathHasher::Slot &TLeafPathHasher::Lookup(const TDirNode *dir)
+{
+    if (const Slot *hit = Find(dir))
+        return *hit;
+    // A folder's key continues its parent's prefix with its upper-cased name, so
+    // walk up to the nearest folder already hashed (or one with a path of its
+    // own) and hash the names on the way down: each folder costs its name only,
+    // however deep the tree.
+    std::vector<const TDirNode *> chain;
+    const TDirNode *top = dir;
+    while (!top->HasOwnPath() && !Find(top->Parent())) {
+        chain.push_back(top);
+        top = top->Parent();
+    }
+    quint64 prefix;
+    if (top->HasOwnPath()) {
+        const QString path = top->FullPath();
+        prefix = Insert(top, PathHashOfKey(PathKey(path)), path.endsWith(u'/')).Prefix;
+    } else {
+        chain.push_back(top);
+        prefix = Find(top->Parent())->Prefix;
+    }
+    const Slot *last = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const quint64 own = PathHashOfKey(PathKey((*it)->Name), prefix);
+        last = &Insert(*it, own, false);
+        prefix = last->Prefix;
+    }
+    return last ? *last : *Find(dir);
 }
 
 quint64 TLeafPathHasher::FolderHash(const TDirNode &dir)

@@ -63,6 +63,8 @@ private:
         quint64 Prefix = 0; // the state its files' paths continue from
     };
     const Slot &Lookup(const TDirNode *dir);
+    Slot *Find(const TDirNode *dir);
+    const Slot &Insert(const TDirNode *dir, quint64 own, bool endsWithSlash);
 
     const TDirNode *FLastDir = nullptr;
     quint64 FLastPrefix = 0;
