@@ -1,6 +1,7 @@
 // Scans one folder with the program's scanner and prints a summary: files,
 // folders, bytes, wall time and peak memory. Used by the scan benchmark and as
-// a quick command-line check of the scanner.
+// a quick command-line check of the scanner. A second argument turns on the
+// pattern filter with those masks.
 #include "scan/DiskScanner.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qs_scan_tree FOLDER\n");
+        std::fprintf(stderr, "usage: qs_scan_tree FOLDER [PATTERN]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     TScanContext ctx;
+    if (argc > 2) { // the window's pattern filter, e.g. "*.sys;*somefilename*"
+        ctx.ExcludePattern = true;
+        ctx.Pattern = QString::fromLocal8Bit(argv[2]);
+        for (const QString &mask : ctx.Pattern.split(u';', Qt::SkipEmptyParts))
+            ctx.PatternMasks << mask.trimmed();
+    }
     TDiskScanner scanner(&ctx);
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<TDirNode> root;

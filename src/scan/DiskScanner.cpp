@@ -276,14 +276,26 @@ private:
             throw *sh.maskError; // a malformed mask fails the scan at the first file tested
         if (sh.masks.empty())
             return false;
-        const QString upperName = qs::platform::PathKey(qs::platform::DecodeFileName(name));
         if (!f.upperReady) {
             f.upperPrefix = qs::platform::PathKey(f.path);
             if (!f.upperPrefix.endsWith(u'/'))
                 f.upperPrefix += u'/';
             f.upperReady = true;
         }
-        const QString upperPath = f.upperPrefix + upperName;
+        // The upper-cased full path is assembled in one reused buffer: the
+        // pattern test runs for every file, and allocating here would cost more
+        // than the matching itself.
+        const qsizetype prefixLength = f.upperPrefix.size();
+        PatternBuffer.resize(0);
+        PatternBuffer.append(f.upperPrefix);
+        qs::platform::AppendDecodedFileName(PatternBuffer, name);
+        QChar *units = PatternBuffer.data();
+        for (qsizetype i = prefixLength; i < PatternBuffer.size(); ++i) {
+            if (!units[i].isSurrogate())
+                units[i] = units[i].toUpper();
+        }
+        const QStringView upperPath(PatternBuffer);
+        const QStringView upperName = upperPath.mid(prefixLength);
         for (const TFileMask &mask : sh.masks) {
             if (mask.Matches(upperName) || mask.Matches(upperPath))
                 return true;
@@ -308,6 +320,7 @@ private:
     // lower-case mapping runs once per distinct extension, not once per file.
     std::unordered_map<std::string, std::pair<TExtId, TExtId>, StringHash, std::equal_to<>> Exts;
     std::deque<Frame> Frames;
+    QString PatternBuffer;
 };
 
 TDiskScanner::TDiskScanner(const TScanContext *AContext)
