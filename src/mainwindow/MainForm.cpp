@@ -4,6 +4,8 @@
 #include "TreemapCanvas.h"
 #include "ListColumns.h"
 #include "ModePage.h"
+#include "OnlyFilesView.h"
+#include "OnlyFoldersView.h"
 #include "ToolbarIcons.h"
 #include "platform/Drives.h"
 #include "translation/translation.h"
@@ -137,6 +139,8 @@ void TfrmMain::FormCreate()
     UpdateSourceControls();
     SetUpViews();
     CreateCanvases();
+    FOnlyFilesView = std::make_unique<TOnlyFilesView>(*this);
+    FOnlyFoldersView = std::make_unique<TOnlyFoldersView>(*this);
     SetBusy(false);
     chModifiedBeforeClick();
     chLessThanClick();

@@ -32,6 +32,8 @@ class TFolderTreemapLayout;
 class TFoldersCanvasMode;
 class THierTreemapLayout;
 class TLargestFilesCanvasMode;
+class TOnlyFilesView;
+class TOnlyFoldersView;
 class TScanTask;
 class TTreemapLayout;
 class QTimer;
@@ -131,6 +133,8 @@ public:
     std::unique_ptr<TFoldersCanvasMode> FFoldersMode;
     std::unique_ptr<TFilesInFoldersCanvasMode> FFilesInFoldersMode;
     std::unique_ptr<TDuplicatesCanvasMode> FDuplicatesMode;
+    std::unique_ptr<TOnlyFilesView> FOnlyFilesView;
+    std::unique_ptr<TOnlyFoldersView> FOnlyFoldersView;
 
     // Sets every caption, hint, tab title and column title from `Translate`.
     void ApplyTranslations();

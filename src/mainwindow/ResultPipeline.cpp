@@ -4,6 +4,8 @@
 #include "CanvasModes.h"
 #include "Formatting.h"
 #include "MainForm.h"
+#include "OnlyFilesView.h"
+#include "OnlyFoldersView.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
 #include "translation/translation.h"
@@ -85,10 +87,14 @@ std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
         {TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
         {TranslateLater(u"Populating Largest Files UI..."),
          [this] {
+             FOnlyFilesView->PopulateLargestFiles();
+             FOnlyFilesView->PopulateExtList();
              FTreemap->ClearSelection();
              PaintBox1->ClearHover();
              RebuildLargestFilesTreemap();
          }},
+        {TranslateLater(u"Building folders tree..."),
+         [this] { FOnlyFoldersView->BuildFoldersTree(); }},
         // The largest sub-folder, or for "All Drives" the fullest drive, once the
         // folders tree has sorted the children.
         {nullptr,
@@ -97,7 +103,11 @@ std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
                                           ? FState.FRoot->Children.front().get()
                                           : nullptr;
          }},
-        {TranslateLater(u"Populating folders UI..."), [this] { RebuildFoldersTreemap(); }},
+        {TranslateLater(u"Populating folders UI..."),
+         [this] {
+             FOnlyFoldersView->PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
+             RebuildFoldersTreemap();
+         }},
         {TranslateLater(u"Populating extensions..."), [this] { RebuildFilesInFoldersTreemap(); }},
     };
 }

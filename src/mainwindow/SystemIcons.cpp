@@ -30,6 +30,8 @@ const TBundled kBundled[] = {
     {u"text-", ":/types/text.svg"},
 };
 
+const char *const kGenericFile = ":/types/file.svg";
+
 const char *BundledResource(QStringView iconName)
 {
     for (const TBundled &entry : kBundled) {
@@ -37,7 +39,7 @@ const char *BundledResource(QStringView iconName)
         if (name.endsWith(u'-') ? iconName.startsWith(name) : iconName == name)
             return entry.resource;
     }
-    return ":/types/file.svg";
+    return kGenericFile;
 }
 
 // The theme's icon for the first name it has, else our picture for the first name.
@@ -51,8 +53,7 @@ QIcon ThemeOrBundled(std::initializer_list<QString> names)
             return icon;
     }
     for (const QString &name : names) {
-        if (!name.isEmpty() && QStringView(BundledResource(QStringView(name)))
-                                   != QStringView(u":/types/file.svg"))
+        if (!name.isEmpty() && BundledResource(name) != kGenericFile)
             return TSystemIcons::BundledIcon(name);
     }
     return TSystemIcons::BundledIcon(u"");
