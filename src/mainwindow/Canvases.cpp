@@ -71,6 +71,8 @@ void TfrmMain::UpdateSelectionStatus()
     TSelectionInfo info;
     if (page >= 0 && page < int(FSelectionRules.size()) && FSelectionRules[size_t(page)])
         info = FSelectionRules[size_t(page)]();
+    if (info.Count > 0 && !info.Text.isEmpty())
+        return SetStatus(info.Text);
     if (info.Count < 1)
         info.Path.clear();
     ShowSelectionStatus(info.Path, info.SizeText, info.Count);

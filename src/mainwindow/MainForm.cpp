@@ -1,6 +1,8 @@
 #include "MainForm.h"
 
 #include "CanvasModes.h"
+#include "DuplicatesView.h"
+#include "FilesInFoldersView.h"
 #include "TreemapCanvas.h"
 #include "ListColumns.h"
 #include "ModePage.h"
@@ -139,6 +141,8 @@ void TfrmMain::FormCreate()
     UpdateSourceControls();
     SetUpViews();
     CreateCanvases();
+    FFilesInFoldersView = std::make_unique<TFilesInFoldersView>(*this);
+    FDuplicatesView = std::make_unique<TDuplicatesView>(*this);
     FOnlyFilesView = std::make_unique<TOnlyFilesView>(*this);
     FOnlyFoldersView = std::make_unique<TOnlyFoldersView>(*this);
     SetBusy(false);

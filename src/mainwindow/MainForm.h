@@ -27,7 +27,9 @@
 class ModePage;
 class TDupTreemapLayout;
 class TDuplicatesCanvasMode;
+class TDuplicatesView;
 class TFilesInFoldersCanvasMode;
+class TFilesInFoldersView;
 class TFolderTreemapLayout;
 class TFoldersCanvasMode;
 class THierTreemapLayout;
@@ -80,6 +82,7 @@ public:
         QString Path;
         QString SizeText;
         int Count = 0;
+        QString Text{}; // when set, the status line shows it as it is
     };
     using SelectionStatusRule = std::function<TSelectionInfo()>;
 
@@ -133,6 +136,8 @@ public:
     std::unique_ptr<TFoldersCanvasMode> FFoldersMode;
     std::unique_ptr<TFilesInFoldersCanvasMode> FFilesInFoldersMode;
     std::unique_ptr<TDuplicatesCanvasMode> FDuplicatesMode;
+    std::unique_ptr<TFilesInFoldersView> FFilesInFoldersView;
+    std::unique_ptr<TDuplicatesView> FDuplicatesView;
     std::unique_ptr<TOnlyFilesView> FOnlyFilesView;
     std::unique_ptr<TOnlyFoldersView> FOnlyFoldersView;
 

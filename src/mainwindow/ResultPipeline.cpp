@@ -2,6 +2,8 @@
 // show, stage by stage on the user-interface thread, letting pending messages run
 // between the stages so that the window repaints and Stop still works.
 #include "CanvasModes.h"
+#include "DuplicatesView.h"
+#include "FilesInFoldersView.h"
 #include "Formatting.h"
 #include "MainForm.h"
 #include "OnlyFilesView.h"
@@ -95,6 +97,7 @@ std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
          }},
         {TranslateLater(u"Building folders tree..."),
          [this] { FOnlyFoldersView->BuildFoldersTree(); }},
+        {TranslateLater(u"Building duplicates..."), [this] { FDuplicatesView->BuildDuplicates(); }},
         // The largest sub-folder, or for "All Drives" the fullest drive, once the
         // folders tree has sorted the children.
         {nullptr,
@@ -108,7 +111,13 @@ std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
              FOnlyFoldersView->PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
              RebuildFoldersTreemap();
          }},
-        {TranslateLater(u"Populating extensions..."), [this] { RebuildFilesInFoldersTreemap(); }},
+        {TranslateLater(u"Building folders/files tree..."),
+         [this] { FFilesInFoldersView->BuildFoldersAndFilesTree(); }},
+        {TranslateLater(u"Populating extensions..."),
+         [this] {
+             FFilesInFoldersView->PopulateFileExtensions();
+             RebuildFilesInFoldersTreemap();
+         }},
     };
 }
 

@@ -2,6 +2,7 @@
 // checks, the scan task and its progress, the busy pointer, clearing the result,
 // and what happens to a running scan when the window closes.
 #include "CanvasModes.h"
+#include "DuplicatesView.h"
 #include "MainForm.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
@@ -263,6 +264,7 @@ void TfrmMain::ClearResults()
     lvDuplicateGroupsColors->clear();
     FDupeMap->Clear();
     FDuplicatesMode->SetColorMap(nullptr);
+    FDuplicatesView->Clear();
     PaintBox4->ClearHover();
     PaintBox4->Invalidate();
     FState.FSelectedFolder = nullptr;
