@@ -97,6 +97,9 @@ void TTreemapCanvas::paintEvent(QPaintEvent *)
         FDirty = true;
     }
     if (FDirty) {
+        // The last drawImage may still share the buffer; detach it first so the
+        // layouts can write its pixels directly instead of going through the painter.
+        FBuf.bits();
         QPainter painter(&FBuf);
         if (FMode && FMode->HasData()) {
             FMode->Paint(painter);
