@@ -3,7 +3,7 @@
 #include "CanvasModes.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "SwatchCellDelegate.h"
+#include "ColorCellDelegate.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/Clock.h"
@@ -55,14 +55,31 @@ private:
     QWidget *FView;
 };
 
+// The row's colour for its "Color" cell.
+constexpr int kSwatchColorRole = Qt::UserRole + 2;
+
+void SetSwatchColor(QTreeWidgetItem *row, TColor color)
+{
+    row->setData(1, kSwatchColorRole, QVariant::fromValue(quint32(color)));
+}
+
 } // namespace
 
 TDuplicatesView::TDuplicatesView(TfrmMain &form) : FForm(form)
 {
     connect(FForm.tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
             &TDuplicatesView::tvDuplicateFilesChange);
-    FSwatches = new TSwatchCellDelegate(FForm.State().ShuttingDown, FForm.lvDuplicateGroupsColors);
-    FForm.lvDuplicateGroupsColors->setItemDelegateForColumn(1, FSwatches);
+    // The "Color" column shows the colour the row keeps under kSwatchColorRole.
+    FForm.lvDuplicateGroupsColors->setItemDelegateForColumn(
+        1, new TColorCellDelegate(
+               1,
+               [this](const QModelIndex &index) -> std::optional<TColor> {
+                   const QVariant color = index.data(kSwatchColorRole);
+                   if (FForm.State().ShuttingDown || !color.isValid())
+                       return std::nullopt;
+                   return TColor(color.toUInt());
+               },
+               FForm.lvDuplicateGroupsColors));
     connect(FForm.lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged,
             this, [this](const QItemSelection &selected, const QItemSelection &) {
                 lvDuplicateGroupsColorsSelectItem(selected);
@@ -223,7 +240,7 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
             date = DateText(group->Files.front()->GetModifiedDateTime());
         auto *row = new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
         SetDupGroupNode(row, group.get());
-        TSwatchCellDelegate::SetSwatchColor(row, 1, group->Color);
+        SetSwatchColor(row, group->Color);
         rows.append(row);
     }
     list->addTopLevelItems(rows);

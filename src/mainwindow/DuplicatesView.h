@@ -14,7 +14,6 @@
 
 class TfrmMain;
 class TDupItem;
-class TSwatchCellDelegate;
 class QItemSelection;
 
 class TDuplicatesView : public QObject
@@ -54,5 +53,4 @@ private:
     TfrmMain &FForm;
     TDuplicates FDupes;
     TSystemIcons FIcons;
-    TSwatchCellDelegate *FSwatches = nullptr; // owned by the list
 };

@@ -3,7 +3,7 @@
 #include "CanvasModes.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "SwatchCellDelegate.h"
+#include "ColorCellDelegate.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/TextKeys.h"
@@ -53,6 +53,14 @@ private:
     QWidget *FView;
 };
 
+// The row's colour for its "Color" cell.
+constexpr int kSwatchColorRole = Qt::UserRole + 2;
+
+void SetSwatchColor(QTreeWidgetItem *row, TColor color)
+{
+    row->setData(1, kSwatchColorRole, QVariant::fromValue(quint32(color)));
+}
+
 } // namespace
 
 TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
@@ -62,8 +70,17 @@ TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
             &TFilesInFoldersView::tvFoldersAndFilesExpanding);
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFoldersAndFilesChange);
-    FSwatches = new TSwatchCellDelegate(FForm.State().ShuttingDown, FForm.tvFileExtensions);
-    FForm.tvFileExtensions->setItemDelegateForColumn(1, FSwatches);
+    // The "Color" column shows the colour the row keeps under kSwatchColorRole.
+    FForm.tvFileExtensions->setItemDelegateForColumn(
+        1, new TColorCellDelegate(
+               1,
+               [this](const QModelIndex &index) -> std::optional<TColor> {
+                   const QVariant color = index.data(kSwatchColorRole);
+                   if (FForm.State().ShuttingDown || !color.isValid())
+                       return std::nullopt;
+                   return TColor(color.toUInt());
+               },
+               FForm.tvFileExtensions));
     connect(FForm.tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFileExtensionsSelectItem);
     FForm.FFilesInFoldersMode->OnClicked = [this](const THierItem *item,
@@ -165,7 +182,7 @@ void TFilesInFoldersView::PopulateFileExtensions()
     for (const TExtStatPair &stat : root->ExtStats.ToSortedArrayByBytesDesc()) {
         auto *row = new QTreeWidgetItem(
             {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)});
-        TSwatchCellDelegate::SetSwatchColor(row, 1, TTreemapLayout::ColorForExt(stat.Ext));
+        SetSwatchColor(row, TTreemapLayout::ColorForExt(stat.Ext));
         row->setIcon(0, FIcons.ExtIcon(stat.Ext));
         rows.append(row);
     }

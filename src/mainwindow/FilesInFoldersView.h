@@ -19,7 +19,6 @@ class TfrmMain;
 class TDirNode;
 class TFileLeaf;
 class THierItem;
-class TSwatchCellDelegate;
 class QTreeWidgetItem;
 
 class TFilesInFoldersView : public QObject
@@ -56,5 +55,4 @@ private:
 
     TfrmMain &FForm;
     TSystemIcons FIcons;
-    TSwatchCellDelegate *FSwatches = nullptr; // owned by the list
 };

@@ -78,6 +78,12 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
     EXPECT_EQ(row->text(0), reportGroup->FileName);
     EXPECT_EQ(row->text(2), "1000 B");
     EXPECT_EQ(row->data(1, Qt::UserRole + 2).value<quint32>(), reportGroup->Color);
+    // The "Color" cell shows the group colour as a swatch.
+    const QImage shown = List()->viewport()->grab().toImage();
+    const QPoint swatch = List()->visualRect(List()->model()->index(1, 1)).center();
+    const TColor c = reportGroup->Color;
+    EXPECT_EQ(QColor(shown.pixel(swatch * shown.devicePixelRatio())),
+              QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     // The date is the first member's.
     const QString firstDate =
         QFileInfo(reportGroup->Files.front()->FullPath()).lastModified().toString("yyyy-MM-dd HH:mm");
