@@ -145,6 +145,7 @@ void TfrmMain::FormCreate()
     FDuplicatesView = std::make_unique<TDuplicatesView>(*this);
     FOnlyFilesView = std::make_unique<TOnlyFilesView>(*this);
     FOnlyFoldersView = std::make_unique<TOnlyFoldersView>(*this);
+    BindCanvasDoubleClicks();
     SetBusy(false);
     chModifiedBeforeClick();
     chLessThanClick();

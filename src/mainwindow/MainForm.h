@@ -127,6 +127,21 @@ public:
     // the mode views set theirs.
     void SetSelectionStatusRule(int page, SelectionStatusRule rule);
 
+    // File actions (FileActions.cpp): the selected paths of the active mode page,
+    // the six commands of the toolbar and the File menu, the canvas double-clicks.
+    QStringList GetSelectedPaths() const;
+    void btnOpenClick();
+    void SpeedButton1Click();
+    void btnOpenExplorerClick();
+    void btnShowPropertiesClick();
+    void btnRemoveToRecycleBinClick();
+    void btnRemoveClick();
+    void AfterItemsRemoved();
+    void PaintBox1DblClick();
+    void PaintBox2DblClick();
+    void PaintBox3DblClick();
+    void PaintBox4DblClick();
+
     // The four layouts and the canvas modes that show them.
     std::unique_ptr<TTreemapLayout> FTreemap;
     std::unique_ptr<TFolderTreemapLayout> FFolderMap;
@@ -284,6 +299,7 @@ private:
     void ActivatePage(int index);
     void RepaintCanvases();
     void CreateCanvases();
+    void BindCanvasDoubleClicks();
     void FormCloseQuery();
     void FormDestroy();
     void ScanCompleted(const std::shared_ptr<TScanTask> &task);

@@ -105,10 +105,14 @@ void TfrmMain::BindCommands()
         if (button)
             connect(button, &QToolButton::clicked, this, handler);
     };
-    // The file commands (Open / View, Copy Path, View in Explorer, Show Properties...,
-    // the two removals) are bound by the classes that run them.
     bind(Scan1, btnScan, &TfrmMain::btnScanClick);
     bind(Stop1, btnStop, &TfrmMain::btnStopClick);
+    bind(Open1, btnOpen, &TfrmMain::btnOpenClick);
+    bind(CopyPath1, btnCopyPath, &TfrmMain::SpeedButton1Click);
+    bind(OpeninExplorer1, btnOpenExplorer, &TfrmMain::btnOpenExplorerClick);
+    bind(ShowProperties1, btnShowProperties, &TfrmMain::btnShowPropertiesClick);
+    bind(RemovetoRecycleBin1, btnRemoveToRecycleBin, &TfrmMain::btnRemoveToRecycleBinClick);
+    bind(RemoveCompletely1, btnRemove, &TfrmMain::btnRemoveClick);
     bind(Exit1, nullptr, &TfrmMain::Exit1Click);
     bind(FilesinFolders1, nullptr, &TfrmMain::FilesinFolders1Click);
     bind(OnlyFiles1, nullptr, &TfrmMain::OnlyFiles1Click);
