@@ -16,10 +16,14 @@
 #include "treemap/Treemap.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -558,4 +562,43 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     EXPECT_EQ(desktop.opened, QStringList{P("b/sub")});
     EXPECT_TRUE(desktop.startedPrograms.isEmpty() && desktop.openedUrls.isEmpty());
     EXPECT_TRUE(desktop.trashed.isEmpty() && desktop.deleted.isEmpty());
+}
+
+TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
+{
+    // Scan the fixture through the window as the user does.
+    frame->chPattern->setChecked(false);
+    QTest::mouseClick(frame->rbCustomPath, Qt::LeftButton);
+    QLineEdit *edit = frame->cmbCustomPath->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, tree.Path());
+    Click(frame->btnScan);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return frame->btnScan->isEnabled() && !frame->btnStop->isEnabled(); }, 15000));
+
+    ShowPage(frame->TabSheet1);
+    QTreeWidget *list = frame->lvFiles;
+    const int rows = list->topLevelItemCount();
+    ASSERT_EQ(rows, 5);
+    // The user clicks the rows of two files, the second with Ctrl held.
+    Qt::KeyboardModifiers modifiers;
+    for (const QString &path : {P("a/two.bin"), P("c/keep.txt")}) {
+        const QList<QTreeWidgetItem *> found = list->findItems(path, Qt::MatchExactly, 5);
+        ASSERT_EQ(found.size(), 1);
+        const QRect rect = list->visualItemRect(found[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rect.left() + 5, rect.center().y()));
+        modifiers = Qt::ControlModifier;
+    }
+    ASSERT_NE(frame->FTreemap->Primary(), nullptr);
+    boxes.answers = {QMessageBox::Yes};
+    Click(frame->btnRemove);
+
+    EXPECT_EQ(boxes.texts, QStringList{"Permanently delete 2 item(s)? (This cannot be undone)"});
+    EXPECT_FALSE(Exists(P("a/two.bin")));
+    EXPECT_FALSE(Exists(P("c/keep.txt")));
+    for (const char *kept : {"a/one.txt", "b/one.TXT", "b/sub/three.dat"})
+        EXPECT_TRUE(Exists(P(kept))) << kept;
+    EXPECT_EQ(list->topLevelItemCount(), rows);
+    EXPECT_EQ(frame->FTreemap->Primary(), nullptr);
 }
