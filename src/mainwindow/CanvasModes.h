@@ -1,4 +1,3 @@
-// >>> TEAM NOTE (temporary, the lead removes it): every engineer must read /work/briefs/rules.txt NOW and follow it (build lock, shared-file edits, naming, commits, tests).
 // The four modes of the treemap canvas: which layout a canvas shows, when it has
 // something to show, and the click rule.
 //

@@ -1,4 +1,3 @@
-// >>> TEAM NOTE (temporary, the lead removes it): every engineer must read /work/briefs/rules.txt NOW and follow it (build lock, shared-file edits, naming, commits, tests).
 // The main window `TfrmMain`: the frame that every mode and command hangs on.
 //
 // The window is a coordinator. It builds the frame (menu bar, toolbar row, source

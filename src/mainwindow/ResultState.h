@@ -1,4 +1,3 @@
-// >>> TEAM NOTE (temporary, the lead removes it): every engineer must read /work/briefs/rules.txt NOW and follow it (build lock, shared-file edits, naming, commits, tests).
 // The state that the scan control, the result pipeline, the canvases and the
 // mode views share: the result tree, the flat file lists, the re-entrancy flag
 // `FSyncing`, the closing flag `ShuttingDown` and the status setter.

@@ -1,4 +1,3 @@
-// >>> TEAM NOTE (temporary, the lead removes it): every engineer must read /work/briefs/rules.txt NOW and follow it (build lock, shared-file edits, naming, commits, tests).
 // The object a tree node or list row carries (a `TDirNode`, a `TFileLeaf`, a
 // group...), kept as its address in column 0 under `Qt::UserRole`, and the search
 // for the node that carries a given object.

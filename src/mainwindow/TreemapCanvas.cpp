@@ -150,6 +150,7 @@ void TTreemapCanvas::mousePressEvent(QMouseEvent *event)
 
 void TTreemapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (FMode && !Closing() && !FBuilding)
+    // Only the left button's double-click acts (reveals or opens the item).
+    if (event->button() == Qt::LeftButton && FMode && !Closing() && !FBuilding)
         FMode->DoubleClick(FromQPoint(event->position().toPoint()));
 }
