@@ -1,5 +1,7 @@
 #include "ColorCellDelegate.h"
 
+#include <QTreeWidget>
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -49,4 +51,32 @@ void TColorCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(swatch.adjusted(0, 0, -1, -1));
     painter->restore();
+}
+
+namespace {
+
+// The role under which a row keeps its colour in its colour cell.
+constexpr int kRowColorRole = Qt::UserRole + 2;
+
+} // namespace
+
+void SetRowColor(QTreeWidgetItem *row, int column, TColor color)
+{
+    row->setData(column, kRowColorRole, QVariant::fromValue(quint32(color)));
+}
+
+TColorCellDelegate *InstallRowColorDelegate(QTreeWidget *view, int column,
+                                            std::function<bool()> closing)
+{
+    auto *delegate = new TColorCellDelegate(
+        column,
+        [closing = std::move(closing)](const QModelIndex &index) -> std::optional<TColor> {
+            const QVariant color = index.data(kRowColorRole);
+            if (closing() || !color.isValid())
+                return std::nullopt;
+            return TColor(color.toUInt());
+        },
+        view);
+    view->setItemDelegateForColumn(column, delegate);
+    return delegate;
 }

@@ -13,6 +13,9 @@
 #include <functional>
 #include <optional>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 class TColorCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -32,3 +35,10 @@ private:
     int FColumn;
     ColorOf FColorOf;
 };
+
+// Rows that keep their own colour: SetRowColor stores it in the row's colour
+// cell, and the delegate that InstallRowColorDelegate puts on that column draws
+// it, except while `closing()` says the window is going away.
+void SetRowColor(QTreeWidgetItem *row, int column, TColor color);
+TColorCellDelegate *InstallRowColorDelegate(QTreeWidget *view, int column,
+                                            std::function<bool()> closing);

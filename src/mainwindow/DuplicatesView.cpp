@@ -1,5 +1,6 @@
 #include "DuplicatesView.h"
 
+#include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "Formatting.h"
 #include "MainForm.h"
@@ -43,43 +44,14 @@ QString IconKeyOf(const QString &path)
     return path.mid(dot).toLower();
 }
 
-// Keeps a view's painting off while it is filled; on again also on failure.
-class TBatchUpdate
-{
-public:
-    explicit TBatchUpdate(QWidget *view) : FView(view) { FView->setUpdatesEnabled(false); }
-    ~TBatchUpdate() { FView->setUpdatesEnabled(true); }
-    Q_DISABLE_COPY_MOVE(TBatchUpdate)
-
-private:
-    QWidget *FView;
-};
-
-// The row's colour for its "Color" cell.
-constexpr int kSwatchColorRole = Qt::UserRole + 2;
-
-void SetSwatchColor(QTreeWidgetItem *row, TColor color)
-{
-    row->setData(1, kSwatchColorRole, QVariant::fromValue(quint32(color)));
-}
-
 } // namespace
 
 TDuplicatesView::TDuplicatesView(TfrmMain &form) : FForm(form)
 {
     connect(FForm.tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
             &TDuplicatesView::tvDuplicateFilesChange);
-    // The "Color" column shows the colour the row keeps under kSwatchColorRole.
-    FForm.lvDuplicateGroupsColors->setItemDelegateForColumn(
-        1, new TColorCellDelegate(
-               1,
-               [this](const QModelIndex &index) -> std::optional<TColor> {
-                   const QVariant color = index.data(kSwatchColorRole);
-                   if (FForm.State().ShuttingDown || !color.isValid())
-                       return std::nullopt;
-                   return TColor(color.toUInt());
-               },
-               FForm.lvDuplicateGroupsColors));
+    // The "Color" column shows the colour each row keeps.
+    InstallRowColorDelegate(FForm.lvDuplicateGroupsColors, 1, [this] { return FForm.State().ShuttingDown; });
     connect(FForm.lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged,
             this, [this](const QItemSelection &selected, const QItemSelection &) {
                 lvDuplicateGroupsColorsSelectItem(selected);
@@ -240,7 +212,7 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
             date = DateText(group->Files.front()->GetModifiedDateTime());
         auto *row = new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
         SetDupGroupNode(row, group.get());
-        SetSwatchColor(row, group->Color);
+        SetRowColor(row, 1, group->Color);
         rows.append(row);
     }
     list->addTopLevelItems(rows);

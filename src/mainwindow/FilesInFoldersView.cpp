@@ -1,5 +1,6 @@
 #include "FilesInFoldersView.h"
 
+#include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "Formatting.h"
 #include "MainForm.h"
@@ -41,26 +42,6 @@ bool HasContent(const TDirNode &dir)
     return !dir.Children.empty() || !dir.Leaves.empty();
 }
 
-// Keeps a tree's painting off while it is filled; on again also on failure.
-class TBatchUpdate
-{
-public:
-    explicit TBatchUpdate(QWidget *view) : FView(view) { FView->setUpdatesEnabled(false); }
-    ~TBatchUpdate() { FView->setUpdatesEnabled(true); }
-    Q_DISABLE_COPY_MOVE(TBatchUpdate)
-
-private:
-    QWidget *FView;
-};
-
-// The row's colour for its "Color" cell.
-constexpr int kSwatchColorRole = Qt::UserRole + 2;
-
-void SetSwatchColor(QTreeWidgetItem *row, TColor color)
-{
-    row->setData(1, kSwatchColorRole, QVariant::fromValue(quint32(color)));
-}
-
 } // namespace
 
 TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
@@ -70,17 +51,8 @@ TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
             &TFilesInFoldersView::tvFoldersAndFilesExpanding);
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFoldersAndFilesChange);
-    // The "Color" column shows the colour the row keeps under kSwatchColorRole.
-    FForm.tvFileExtensions->setItemDelegateForColumn(
-        1, new TColorCellDelegate(
-               1,
-               [this](const QModelIndex &index) -> std::optional<TColor> {
-                   const QVariant color = index.data(kSwatchColorRole);
-                   if (FForm.State().ShuttingDown || !color.isValid())
-                       return std::nullopt;
-                   return TColor(color.toUInt());
-               },
-               FForm.tvFileExtensions));
+    // The "Color" column shows the colour each row keeps.
+    InstallRowColorDelegate(FForm.tvFileExtensions, 1, [this] { return FForm.State().ShuttingDown; });
     connect(FForm.tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFileExtensionsSelectItem);
     FForm.FFilesInFoldersMode->OnClicked = [this](const THierItem *item,
@@ -182,7 +154,7 @@ void TFilesInFoldersView::PopulateFileExtensions()
     for (const TExtStatPair &stat : root->ExtStats.ToSortedArrayByBytesDesc()) {
         auto *row = new QTreeWidgetItem(
             {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)});
-        SetSwatchColor(row, TTreemapLayout::ColorForExt(stat.Ext));
+        SetRowColor(row, 1, TTreemapLayout::ColorForExt(stat.Ext));
         row->setIcon(0, FIcons.ExtIcon(stat.Ext));
         rows.append(row);
     }

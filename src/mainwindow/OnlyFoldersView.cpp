@@ -1,5 +1,6 @@
 #include "OnlyFoldersView.h"
 
+#include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
 #include "Formatting.h"
@@ -22,17 +23,6 @@ namespace {
 
 // Nodes added between two progress steps of the tree's fill.
 constexpr int kNodesPerStep = 200;
-
-class TBatchUpdate
-{
-public:
-    explicit TBatchUpdate(QWidget *view) : FView(view) { FView->setUpdatesEnabled(false); }
-    ~TBatchUpdate() { FView->setUpdatesEnabled(true); }
-    Q_DISABLE_COPY_MOVE(TBatchUpdate)
-
-private:
-    QWidget *FView;
-};
 
 QString NodeText(const TDirNode &folder)
 {
