@@ -152,10 +152,10 @@ void TFilesInFoldersView::PopulateFileExtensions()
         return;
     QList<QTreeWidgetItem *> rows;
     for (const TExtStatPair &stat : root->ExtStats.ToSortedArrayByBytesDesc()) {
-        auto *row = new QTreeWidgetItem(
-            {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)});
+        auto *row = new TExtIconItem(
+            {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)}, 0,
+            stat.Ext, FIcons);
         SetRowColor(row, 1, TTreemapLayout::ColorForExt(stat.Ext));
-        row->setIcon(0, FIcons.ExtIcon(stat.Ext));
         rows.append(row);
     }
     list->addTopLevelItems(rows);

@@ -271,11 +271,11 @@ void TOnlyFilesView::PopulateExtList()
     QList<QTreeWidgetItem *> rows;
     rows.reserve(qsizetype(entries.size()));
     for (const auto &[key, agg] : entries) {
-        auto *row = new QTreeWidgetItem(QStringList{key, QString(), FormatBytes(agg.Bytes),
-                                                    FormatPercent(agg.Bytes, total),
-                                                    QString::number(agg.Files)});
+        auto *row = new TExtIconItem(QStringList{key, QString(), FormatBytes(agg.Bytes),
+                                                 FormatPercent(agg.Bytes, total),
+                                                 QString::number(agg.Files)},
+                                     colExt, key, FIcons);
         row->setData(colColor, kColorRole, QVariant::fromValue(uint(agg.Color)));
-        row->setIcon(colExt, FIcons.GetSysIconIndexForExt(key));
         rows.append(row);
     }
     list->addTopLevelItems(rows);

@@ -125,3 +125,13 @@ QIcon TSystemIcons::FileIcon(QStringView fileName)
     // A name that starts with its only dot (".bashrc") has that dot as its extension.
     return ExtIcon(dot >= 0 ? fileName.mid(dot).toString() : QString());
 }
+
+QVariant TExtIconItem::data(int column, int role) const
+{
+    if (column == FIconColumn && role == Qt::DecorationRole) {
+        if (FIcon.isNull())
+            FIcon = FIcons.ExtIcon(FExt);
+        return FIcon;
+    }
+    return QTreeWidgetItem::data(column, role);
+}

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringView>
+#include <QTreeWidgetItem>
 
 class TSystemIcons
 {
@@ -41,4 +42,25 @@ private:
     QHash<QString, QIcon> FByExt;
     QIcon FFolder;
     QIcon FGenericFile;
+};
+
+// A list row whose type icon is looked up only when the row is first drawn. A
+// disk can hold tens of thousands of distinct extensions, and finding a type
+// icon costs a look through the desktop's type table, so the extension lists
+// resolve icons for the rows on screen only. `icons` must outlive the row (the
+// window empties its lists before the views that own the icons go).
+class TExtIconItem : public QTreeWidgetItem
+{
+public:
+    TExtIconItem(const QStringList &texts, int iconColumn, QString ext, TSystemIcons &icons)
+        : QTreeWidgetItem(texts), FIconColumn(iconColumn), FExt(std::move(ext)), FIcons(icons)
+    {
+    }
+    QVariant data(int column, int role) const override;
+
+private:
+    int FIconColumn;
+    QString FExt;
+    TSystemIcons &FIcons;
+    mutable QIcon FIcon;
 };
