@@ -16,6 +16,7 @@
 #include "scan/ScanModel.h"
 #include "treemap/DupGroup.h"
 #include "treemap/Geometry.h"
+#include "treemap/ItemSelection.h"
 #include "treemap/PathKeys.h"
 
 #include <QStringList>
@@ -51,7 +52,7 @@ private:
     friend struct TDupLayoutOps;
 };
 
-class TDupTreemapLayout
+class TDupTreemapLayout : public TItemSelection<TDupTreemapLayout, TDupItem>
 {
 public:
     struct TEntry
@@ -75,15 +76,6 @@ public:
     void Paint(QPainter &ACanvas) const;
     const TDupItem *HitTest(TPoint P) const;
 
-    void ClearSelection();
-    void SetSingleSelected(const TDupItem *It);
-    void ToggleSelected(const TDupItem *It);
-    void SetSelectedByUpperPaths(const QStringList &Paths);
-    const TDupItem *Primary() const { return FPrimary; }
-    bool IsSelected(const TDupItem *It) const;
-    bool HasSelection() const { return !FSelected.IsEmpty(); }
-
-    const TDupItem *GetItemByPath(const QString &AFullPath) const;
     // The duplicate bytes of a folder as computed by the last build (0 if unknown).
     qint64 DupBytes(const TDirNode *Node) const;
 
@@ -104,15 +96,13 @@ private:
         TColor Color;
     };
 
+    friend class TItemSelection<TDupTreemapLayout, TDupItem>;
     void ComputeDupBytes(TDirNode *Root);
     QString KeyOf(size_t i) const { return FItems[i].UpperPath(); }
-    bool IsSelectedIndex(size_t i) const;
 
     std::vector<TDupItem> FItems;
     std::vector<quint64> FKeyHashes;
     qs::treemap::TPathIndex FByUpperPath;
-    qs::treemap::TPathSelection FSelected;
-    const TDupItem *FPrimary = nullptr;
     const TDupColorMap *FColorByFileUpper = nullptr;
     std::unordered_map<const TDirNode *, TDirDups> FDupBytesMemo;
     std::vector<TDupFile> FDupFiles;

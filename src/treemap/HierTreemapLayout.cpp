@@ -140,52 +140,6 @@ const THierItem *THierTreemapLayout::HitTest(TPoint P) const
     return HitTestReverse(FItems, P);
 }
 
-void THierTreemapLayout::ClearSelection()
-{
-    FSelected.Clear();
-    FPrimary = nullptr;
-}
-
-void THierTreemapLayout::SetSingleSelected(const THierItem *It)
-{
-    ClearSelection();
-    if (!It)
-        return;
-    FSelected.Add(It->UpperPath());
-    FPrimary = It;
-}
-
-void THierTreemapLayout::ToggleSelected(const THierItem *It)
-{
-    if (!It)
-        return;
-    const QString key = It->UpperPath();
-    if (FSelected.Contains(key)) {
-        FSelected.Remove(key);
-        if (FPrimary && FPrimary->UpperPath() == key)
-            FPrimary = nullptr;
-    } else {
-        FSelected.Add(key);
-        FPrimary = It;
-    }
-}
-
-void THierTreemapLayout::SetSelectedByUpperPaths(const QStringList &Paths)
-{
-    ClearSelection();
-    for (const QString &p : Paths)
-        if (!p.isEmpty())
-            FSelected.Add(PathKey(p));
-    for (const QString &p : Paths) {
-        if (p.isEmpty())
-            continue;
-        if (const THierItem *it = GetItemByPath(p)) {
-            FPrimary = it;
-            break;
-        }
-    }
-}
-
 const std::vector<quint32> *THierTreemapLayout::ExtList(const QString &AExt) const
 {
     if (FByExt.empty())
@@ -216,26 +170,6 @@ std::vector<const THierItem *> THierTreemapLayout::ItemsOfExt(const QString &AEx
         for (quint32 i : *list)
             out.push_back(&FItems[i]);
     return out;
-}
-
-bool THierTreemapLayout::IsSelectedIndex(size_t i) const
-{
-    return FSelected.MayContain(FKeyHashes[i]) && FSelected.Contains(KeyOf(i));
-}
-
-bool THierTreemapLayout::IsSelected(const THierItem *It) const
-{
-    if (!It || FItems.empty() || It < FItems.data() || It >= FItems.data() + FItems.size())
-        return false;
-    return IsSelectedIndex(size_t(It - FItems.data()));
-}
-
-const THierItem *THierTreemapLayout::GetItemByPath(const QString &AFullPath) const
-{
-    const QString key = PathKey(AFullPath);
-    const qint64 i = FByUpperPath.Find(key, PathHashOfKey(key), FKeyHashes,
-                                       [this](size_t j) { return KeyOf(j); });
-    return i < 0 ? nullptr : &FItems[size_t(i)];
 }
 
 size_t THierTreemapLayout::MemoryBytes() const

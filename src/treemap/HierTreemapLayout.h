@@ -14,6 +14,7 @@
 
 #include "scan/ScanModel.h"
 #include "treemap/Geometry.h"
+#include "treemap/ItemSelection.h"
 #include "treemap/PathKeys.h"
 
 #include <QStringList>
@@ -52,7 +53,7 @@ private:
     friend struct THierLayoutOps;
 };
 
-class THierTreemapLayout
+class THierTreemapLayout : public TItemSelection<THierTreemapLayout, THierItem>
 {
 public:
     struct TEntry
@@ -71,16 +72,8 @@ public:
     void Paint(QPainter &ACanvas) const;
     const THierItem *HitTest(TPoint P) const;
 
-    void ClearSelection();
-    void SetSingleSelected(const THierItem *It);
-    void ToggleSelected(const THierItem *It);
-    void SetSelectedByUpperPaths(const QStringList &Paths);
+    // Selects every file of the extensions (any case; "" or "(none)" for none).
     void SetSelectedByExts(const QStringList &ExtsLower);
-    const THierItem *Primary() const { return FPrimary; }
-    bool IsSelected(const THierItem *It) const;
-    bool HasSelection() const { return !FSelected.IsEmpty(); }
-
-    const THierItem *GetItemByPath(const QString &AFullPath) const;
     // The file items of an extension (any case; "" or "(none)" for none), in
     // creation order.
     std::vector<const THierItem *> ItemsOfExt(const QString &AExt) const;
@@ -90,8 +83,8 @@ public:
 
 private:
     friend struct THierLayoutOps;
+    friend class TItemSelection<THierTreemapLayout, THierItem>;
     QString KeyOf(size_t i) const { return FItems[i].UpperPath(); }
-    bool IsSelectedIndex(size_t i) const;
     const std::vector<quint32> *ExtList(const QString &AExt) const;
 
     std::vector<THierItem> FItems;
@@ -99,7 +92,5 @@ private:
     qs::treemap::TPathIndex FByUpperPath;
     // Extension key id -> indexes of the file items with that key.
     std::unordered_map<TExtId, std::vector<quint32>> FByExt;
-    qs::treemap::TPathSelection FSelected;
-    const THierItem *FPrimary = nullptr;
     mutable qs::treemap::TExtKeyCache FExtKeys;
 };
