@@ -11,11 +11,7 @@ using qs::platform::PathKey;
 
 QString TDupItem::FullPath() const
 {
-    if (const TDirNode *d = Dir())
-        return d->FullPath();
-    if (const TFileLeaf *f = FileLeaf())
-        return f->FullPath();
-    return {};
+    return FolderOrFilePath(Dir(), FileLeaf());
 }
 
 QString TDupItem::UpperPath() const

@@ -10,11 +10,7 @@ using qs::platform::PathKey;
 
 QString THierItem::FullPath() const
 {
-    if (const TDirNode *d = Dir())
-        return d->FullPath();
-    if (const TFileLeaf *f = FileLeaf())
-        return f->FullPath();
-    return {};
+    return FolderOrFilePath(Dir(), FileLeaf());
 }
 
 QString THierItem::UpperPath() const

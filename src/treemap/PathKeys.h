@@ -36,6 +36,12 @@ inline quint64 PathHashOfKey(QStringView key, quint64 h = kPathHashSeed)
     return h;
 }
 
+// The full path of a layout item that holds a folder or a file (empty for neither).
+inline QString FolderOrFilePath(const TDirNode *dir, const TFileLeaf *file)
+{
+    return dir ? dir->FullPath() : file ? file->FullPath() : QString();
+}
+
 // The path key of a folder or file.
 QString PathKeyOf(const TDirNode &dir);
 QString PathKeyOf(const TFileLeaf &leaf);
