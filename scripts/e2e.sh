@@ -22,17 +22,7 @@ done
 mkdir -p "$outdir"
 outdir=$(cd "$outdir" && pwd)
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xvfb-session.sh"
 export DISPLAY=":$display"
 
 # The fixture: folders of sparse files, with one file twice (a duplicate group).
@@ -54,12 +44,7 @@ mkfile backup/notes.txt 20K
 mkfile video/holiday.mkv 12M
 mkfile readme.md 4K
 
-Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_xvfb 1366x768
 
 mkdir -p "$work/home" "$work/config"
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
