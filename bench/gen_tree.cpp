@@ -32,8 +32,9 @@ int main(int argc, char **argv)
     }
     std::vector<std::string> paths{root};
     paths.reserve(static_cast<size_t>(folders));
-    const char *stems[] = {"src", "doc", "cache", "img", "Photos", "build", "node_modules", "lib",
-                           "data", ".config", "tmp", "Music", "backup", "x86_64", "assets"};
+    const char *stems[] = {"src",   "doc",          "cache",  "img",    "Photos",
+                           "build", "node_modules", "lib",    "data",   ".config",
+                           "tmp",   "Music",        "backup", "x86_64", "assets"};
     for (long i = 1; i < folders; ++i) {
         const size_t parent = std::uniform_int_distribution<size_t>(0, paths.size() - 1)(rng);
         std::string p = paths[parent] + "/" + stems[rng() % 15] + "_" + std::to_string(i);
@@ -42,7 +43,8 @@ int main(int argc, char **argv)
             return 1;
         }
         if (i % 1000 == 0) // a link back to the parent: must be neither entered nor counted
-            [[maybe_unused]] int rc = symlink("..", (p + "/up-link").c_str());
+            [[maybe_unused]]
+            int rc = symlink("..", (p + "/up-link").c_str());
         paths.push_back(std::move(p));
     }
 
@@ -53,14 +55,14 @@ int main(int argc, char **argv)
         w = std::pow(unit(rng), -1.0 / 1.2);
     std::discrete_distribution<size_t> pickFolder(weights.begin(), weights.end());
 
-    const char *exts[] = {".txt", ".jpg", ".png", ".js", ".h", ".cpp", ".py", ".log", ".gz",
-                          ".mp3", ".pdf", ".so", ".o", ".json", ".html", ".DLL", ".MP4", ".xml",
-                          ".zip", ".ttf"};
+    const char *exts[] = {".txt",  ".jpg", ".png", ".js",  ".h",   ".cpp", ".py",
+                          ".log",  ".gz",  ".mp3", ".pdf", ".so",  ".o",   ".json",
+                          ".html", ".DLL", ".MP4", ".xml", ".zip", ".ttf"};
     const double extWeights[] = {10, 12, 8, 15, 10, 8, 6, 4, 3, 3, 3, 2, 5, 5, 4, 1, 1, 3, 1, 1};
     std::discrete_distribution<int> pickExt(std::begin(extWeights), std::end(extWeights));
     std::lognormal_distribution<double> sizeDist(8.5, 2.8);
-    const char *dupNames[] = {"README.md", "index.js", "LICENSE", "__init__.py", "Makefile",
-                              "thumbs.db", "package.json", "icon.png"};
+    const char *dupNames[] = {"README.md", "index.js",  "LICENSE",      "__init__.py",
+                              "Makefile",  "thumbs.db", "package.json", "icon.png"};
 
     for (long i = 0; i < files; ++i) {
         const std::string &dir = paths[pickFolder(rng)];

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto secs = [](const timeval &tv) { return double(tv.tv_sec) + double(tv.tv_usec) / 1e6; };
     std::fprintf(stderr, "wall=%.3f user=%.3f sys=%.3f max_rss_kb=%ld\n", wall, secs(ru.ru_utime),
                  secs(ru.ru_stime), ru.ru_maxrss);

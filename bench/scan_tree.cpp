@@ -33,7 +33,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Scan failed: %s\n", e.what());
         return 1;
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("folder=%s\nfiles=%lld\nfolders=%lld\nbytes=%lld\nextensions=%zu\nseconds=%.3f\n"

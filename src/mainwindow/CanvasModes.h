@@ -18,11 +18,12 @@
 QString CanvasToolTip(const QString &fullPath, qint64 size);
 
 // Layout: the layout class; Item: its item class (hit-tested, selected).
-template<typename Layout, typename Item>
-class TSelectingCanvasMode : public ICanvasMode
+template <typename Layout, typename Item> class TSelectingCanvasMode : public ICanvasMode
 {
 public:
-    TSelectingCanvasMode(Layout &layout, TTreemapCanvas &canvas) : FLayout(layout), FCanvas(canvas) {}
+    TSelectingCanvasMode(Layout &layout, TTreemapCanvas &canvas) : FLayout(layout), FCanvas(canvas)
+    {
+    }
 
     // Runs after a click changed the selection; the item is the clicked one.
     std::function<void(const Item *, Qt::KeyboardModifiers)> OnClicked;
@@ -65,8 +66,11 @@ protected:
 class TLargestFilesCanvasMode : public TSelectingCanvasMode<TTreemapLayout, TTreemapItem>
 {
 public:
-    TLargestFilesCanvasMode(TTreemapLayout &layout, TTreemapCanvas &canvas, const TResultState &state)
-        : TSelectingCanvasMode(layout, canvas), FState(state) {}
+    TLargestFilesCanvasMode(TTreemapLayout &layout, TTreemapCanvas &canvas,
+                            const TResultState &state)
+        : TSelectingCanvasMode(layout, canvas), FState(state)
+    {
+    }
     bool HasData() const override { return !FState.FAllFiles.empty(); }
     void Build(const TRect &rect) override { FLayout.BuildFromFiles(FState.FAllFiles, rect); }
 
@@ -80,7 +84,9 @@ class TFilesInFoldersCanvasMode : public TSelectingCanvasMode<THierTreemapLayout
 public:
     TFilesInFoldersCanvasMode(THierTreemapLayout &layout, TTreemapCanvas &canvas,
                               const TResultState &state)
-        : TSelectingCanvasMode(layout, canvas), FState(state) {}
+        : TSelectingCanvasMode(layout, canvas), FState(state)
+    {
+    }
     bool HasData() const override { return FState.FRoot != nullptr; }
     void Build(const TRect &rect) override
     {
@@ -99,12 +105,11 @@ class TDuplicatesCanvasMode : public TSelectingCanvasMode<TDupTreemapLayout, TDu
 public:
     TDuplicatesCanvasMode(TDupTreemapLayout &layout, TTreemapCanvas &canvas,
                           const TResultState &state)
-        : TSelectingCanvasMode(layout, canvas), FState(state) {}
-    void SetColorMap(const TDupColorMap *map) { FColorMap = map; }
-    bool HasData() const override
+        : TSelectingCanvasMode(layout, canvas), FState(state)
     {
-        return FState.FRoot && FColorMap && !FColorMap->isEmpty();
     }
+    void SetColorMap(const TDupColorMap *map) { FColorMap = map; }
+    bool HasData() const override { return FState.FRoot && FColorMap && !FColorMap->isEmpty(); }
     void Build(const TRect &rect) override
     {
         FLayout.BuildFromRootDuplicates(FState.FRoot.get(), FColorMap, rect);
@@ -121,7 +126,9 @@ class TFoldersCanvasMode : public ICanvasMode
 {
 public:
     TFoldersCanvasMode(TFolderTreemapLayout &layout, TTreemapCanvas &canvas, TResultState &state)
-        : FLayout(layout), FCanvas(canvas), FState(state) {}
+        : FLayout(layout), FCanvas(canvas), FState(state)
+    {
+    }
 
     // Runs on a click on a folder; without it the folder becomes `FSelectedFolder`.
     std::function<void(TDirNode *)> OnClicked;

@@ -33,8 +33,8 @@ void HoldBackMessages(QtMsgType type, const QMessageLogContext &context, const Q
 
 QString MissingDisplayMessage()
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QString();
     return QStringLiteral("quiltspan: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
                           "set); start it from a desktop session");

@@ -89,8 +89,8 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
     std::vector<TFound> found;
     for (size_t begin = 0; begin < candidates.size();) {
         size_t end = begin + 1;
-        while (end < candidates.size() && candidates[end].Size == candidates[begin].Size
-               && candidates[end].NameHash == candidates[begin].NameHash)
+        while (end < candidates.size() && candidates[end].Size == candidates[begin].Size &&
+               candidates[end].NameHash == candidates[begin].NameHash)
             ++end;
         if (end - begin >= 2) {
             std::vector<std::pair<QString, std::vector<TFileLeaf *>>> keys;

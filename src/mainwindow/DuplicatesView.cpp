@@ -2,14 +2,14 @@
 
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
+#include "ColorCellDelegate.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "ColorCellDelegate.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/Clock.h"
-#include "treemap/Treemap.h"
 #include "translation/translation.h"
+#include "treemap/Treemap.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -51,7 +51,8 @@ TDuplicatesView::TDuplicatesView(TfrmMain &form) : FForm(form)
     connect(FForm.tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
             &TDuplicatesView::tvDuplicateFilesChange);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(FForm.lvDuplicateGroupsColors, 1, [this] { return FForm.State().ShuttingDown; });
+    InstallRowColorDelegate(FForm.lvDuplicateGroupsColors, 1,
+                            [this] { return FForm.State().ShuttingDown; });
     connect(FForm.lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged,
             this, [this](const QItemSelection &selected, const QItemSelection &) {
                 lvDuplicateGroupsColorsSelectItem(selected);
@@ -170,9 +171,8 @@ void TDuplicatesView::PopulateDuplicatesTree()
     };
     int fileNodes = 0;
     for (const auto &group : FDupes.Groups) {
-        auto *groupNode = new QTreeWidgetItem(
-            {FormatText(u"%s  (%d)",
-                        {group->FileName, QString::number(qint64(group->Files.size()))})});
+        auto *groupNode = new QTreeWidgetItem({FormatText(
+            u"%s  (%d)", {group->FileName, QString::number(qint64(group->Files.size()))})});
         SetDupGroupNode(groupNode, group.get());
         groupNode->setIcon(0, cachedIcon(group->FileName));
         tree->addTopLevelItem(groupNode);
@@ -191,8 +191,9 @@ void TDuplicatesView::PopulateDuplicatesTree()
         }
         if (group->Files.size() > kMaxFileNodes) {
             auto *more = new QTreeWidgetItem(
-                groupNode, {FormatText(Translate(u"... %d more files not shown"),
-                                       {QString::number(qint64(group->Files.size() - kMaxFileNodes))})});
+                groupNode,
+                {FormatText(Translate(u"... %d more files not shown"),
+                            {QString::number(qint64(group->Files.size() - kMaxFileNodes))})});
             SetNodeData(more, nullptr, TNodeKind::More);
         }
         groupNode->setExpanded(true);
@@ -210,7 +211,8 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
         QString date;
         if (!group->Files.empty() && group->Files.front())
             date = DateText(group->Files.front()->GetModifiedDateTime());
-        auto *row = new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
+        auto *row =
+            new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
         SetDupGroupNode(row, group.get());
         SetRowColor(row, 1, group->Color);
         rows.append(row);

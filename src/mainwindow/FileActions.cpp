@@ -213,8 +213,8 @@ void TfrmMain::btnRemoveToRecycleBinClick()
     const QStringList paths = GetSelectedPaths();
     if (paths.isEmpty())
         return;
-    const QString question = FormatText(Translate(u"Move %d item(s) to Recycle Bin?"),
-                                        {QString::number(paths.size())});
+    const QString question =
+        FormatText(Translate(u"Move %d item(s) to Recycle Bin?"), {QString::number(paths.size())});
     if (QMessageBox::question(this, QCoreApplication::applicationName(), question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;

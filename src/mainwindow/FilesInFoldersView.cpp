@@ -2,9 +2,9 @@
 
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
+#include "ColorCellDelegate.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "ColorCellDelegate.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/TextKeys.h"
@@ -52,7 +52,8 @@ TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFoldersAndFilesChange);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(FForm.tvFileExtensions, 1, [this] { return FForm.State().ShuttingDown; });
+    InstallRowColorDelegate(FForm.tvFileExtensions, 1,
+                            [this] { return FForm.State().ShuttingDown; });
     connect(FForm.tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFileExtensionsSelectItem);
     FForm.FFilesInFoldersMode->OnClicked = [this](const THierItem *item,
@@ -207,8 +208,8 @@ bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLea
     if (!dir || !leaf)
         return false;
     const TDirNode *parent = leaf->Parent();
-    if (!parent || parent->Leaves.empty() || leaf < parent->Leaves.data()
-        || leaf >= parent->Leaves.data() + parent->Leaves.size())
+    if (!parent || parent->Leaves.empty() || leaf < parent->Leaves.data() ||
+        leaf >= parent->Leaves.data() + parent->Leaves.size())
         return false;
     std::vector<const TDirNode *> found;
     for (const TDirNode *node = parent; node; node = node->Parent()) {

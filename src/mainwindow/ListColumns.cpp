@@ -9,9 +9,9 @@
 namespace {
 
 const ColumnSpec kFiles[] = {
-    {TranslateLater(u"Name"), 220},      {TranslateLater(u"Path"), 320},
-    {TranslateLater(u"Size"), 95},       {TranslateLater(u"Percentage"), 90},
-    {TranslateLater(u"Modified"), 145},  {TranslateLater(u"FullPath"), 0},
+    {TranslateLater(u"Name"), 220},     {TranslateLater(u"Path"), 320},
+    {TranslateLater(u"Size"), 95},      {TranslateLater(u"Percentage"), 90},
+    {TranslateLater(u"Modified"), 145}, {TranslateLater(u"FullPath"), 0},
 };
 const ColumnSpec kExt[] = {
     {TranslateLater(u"Extension"), 120}, {TranslateLater(u"Color"), 70},
@@ -24,12 +24,16 @@ const ColumnSpec kFilesOfSelectedFolder[] = {
     {TranslateLater(u"Files"), 70},
 };
 const ColumnSpec kFileExtensions[] = {
-    {TranslateLater(u"Extension"), 120}, {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Bytes"), 120},     {TranslateLater(u"Files"), 70},
+    {TranslateLater(u"Extension"), 120},
+    {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Bytes"), 120},
+    {TranslateLater(u"Files"), 70},
 };
 const ColumnSpec kDuplicateGroups[] = {
-    {TranslateLater(u"Group"), 220}, {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Size"), 110},  {TranslateLater(u"Modified"), 140},
+    {TranslateLater(u"Group"), 220},
+    {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Size"), 110},
+    {TranslateLater(u"Modified"), 140},
 };
 
 QString Title(const ColumnSpec &column)
@@ -48,11 +52,26 @@ QStringList Titles(std::span<const ColumnSpec> columns)
 
 } // namespace
 
-std::span<const ColumnSpec> FilesColumns() { return kFiles; }
-std::span<const ColumnSpec> ExtColumns() { return kExt; }
-std::span<const ColumnSpec> FilesOfSelectedFolderColumns() { return kFilesOfSelectedFolder; }
-std::span<const ColumnSpec> FileExtensionsColumns() { return kFileExtensions; }
-std::span<const ColumnSpec> DuplicateGroupsColumns() { return kDuplicateGroups; }
+std::span<const ColumnSpec> FilesColumns()
+{
+    return kFiles;
+}
+std::span<const ColumnSpec> ExtColumns()
+{
+    return kExt;
+}
+std::span<const ColumnSpec> FilesOfSelectedFolderColumns()
+{
+    return kFilesOfSelectedFolder;
+}
+std::span<const ColumnSpec> FileExtensionsColumns()
+{
+    return kFileExtensions;
+}
+std::span<const ColumnSpec> DuplicateGroupsColumns()
+{
+    return kDuplicateGroups;
+}
 
 int ScaleColumnWidth(int width, int dpi)
 {

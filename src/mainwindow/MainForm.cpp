@@ -3,12 +3,12 @@
 #include "CanvasModes.h"
 #include "DuplicatesView.h"
 #include "FilesInFoldersView.h"
-#include "TreemapCanvas.h"
 #include "ListColumns.h"
 #include "ModePage.h"
 #include "OnlyFilesView.h"
 #include "OnlyFoldersView.h"
 #include "ToolbarIcons.h"
+#include "TreemapCanvas.h"
 #include "platform/Drives.h"
 #include "translation/translation.h"
 
@@ -50,8 +50,7 @@ constexpr int kLowerPanelHeight = 303;
 constexpr int kFoldersLowerPanelHeight = 291;
 constexpr int kTreeIndent = 19;
 
-template<typename T>
-T *Named(T *widget, const char *name)
+template <typename T> T *Named(T *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -98,11 +97,11 @@ void SetUpTree(QTreeWidget *tree, QAbstractItemView::SelectionMode mode)
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent)
-    : QMainWindow(parent)
-    , FFolderPicker([](QWidget *owner, const QString &title, const QString &start) {
-        return QFileDialog::getExistingDirectory(owner, title, start);
-    })
-    , FDriveLister(&qs::platform::ListDrives)
+    : QMainWindow(parent),
+      FFolderPicker([](QWidget *owner, const QString &title, const QString &start) {
+          return QFileDialog::getExistingDirectory(owner, title, start);
+      }),
+      FDriveLister(&qs::platform::ListDrives)
 {
     setObjectName(QStringLiteral("frmMain"));
     CreateMenu();
@@ -226,8 +225,8 @@ void TfrmMain::CreateTopPanel()
     cbSizeUnits->setCurrentIndex(0);
     chPattern = Named(new QCheckBox(gbFilters), "chPattern");
     chPattern->setChecked(true);
-    edtPattern = Named(new QLineEdit(QStringLiteral("*.sys;*somefilename*"), gbFilters),
-                       "edtPattern");
+    edtPattern =
+        Named(new QLineEdit(QStringLiteral("*.sys;*somefilename*"), gbFilters), "edtPattern");
     edtPattern->setMinimumWidth(170);
     filters->addWidget(chModifiedBefore);
     filters->addWidget(dtpDate);
@@ -257,8 +256,8 @@ void TfrmMain::CreatePages()
     TabSheet1 = new ModePage({"TabSheet1", "pnlTop_LargestFiles", "PaintBox1", "pnlBottom1",
                               "SplitterLeft", "lvFiles", "lvExt"},
                              kLowerPanelHeight, PageControl1);
-    TabSheet2 = new ModePage({"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2",
-                              "Splitter3", "tvFolders", "lvFilesOfSelectedFolder"},
+    TabSheet2 = new ModePage({"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2", "Splitter3",
+                              "tvFolders", "lvFilesOfSelectedFolder"},
                              kFoldersLowerPanelHeight, PageControl1);
     TabSheetDuplicates = new ModePage({"TabSheetDuplicates", "Panel1", "PaintBox4", "Panel3",
                                        "Splitter5", "tvDuplicateFiles", "lvDuplicateGroupsColors"},

@@ -83,8 +83,8 @@ bool ModePage::eventFilter(QObject *watched, QEvent *event)
     // (dragging the page's splitter) keeps the widths the user set.
     // The lower panel gets its starting height when the page is first shown at its
     // real size; the sizes the page had before it was shown mean nothing.
-    if (watched == FPageSplitter && event->type() == QEvent::Resize && FLowerHeight > 0
-        && FPageSplitter->isVisible()) {
+    if (watched == FPageSplitter && event->type() == QEvent::Resize && FLowerHeight > 0 &&
+        FPageSplitter->isVisible()) {
         const int height = FPageSplitter->height() - FPageSplitter->handleWidth();
         const int lower = qBound(0, FLowerHeight, height - kMinimumCanvasHeight);
         FPageSplitter->setSizes({height - lower, lower});

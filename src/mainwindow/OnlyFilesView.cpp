@@ -171,8 +171,8 @@ QString TOnlyFilesView::FormatModified(double dateTime)
     if (dateTime <= 0 || !qs::platform::DecodeDateTime(dateTime, f))
         return QString();
     static const QString separator = TimeSeparator();
-    return QString::asprintf("%04d-%02d-%02d %02d", f.year, f.month, f.day, f.hour) + separator
-           + QString::asprintf("%02d", f.minute);
+    return QString::asprintf("%04d-%02d-%02d %02d", f.year, f.month, f.day, f.hour) + separator +
+           QString::asprintf("%02d", f.minute);
 }
 
 void TOnlyFilesView::PopulateLargestFiles()
@@ -202,10 +202,10 @@ void TOnlyFilesView::PopulateLargestFiles()
         for (int i = 0; i < n; ++i) {
             TFileLeaf *leaf = files[size_t(i)];
             const QString fullPath = leaf->FullPath();
-            auto *row = new QTreeWidgetItem(QStringList{
-                leaf->Name(), FolderOfPath(fullPath), FormatBytes(leaf->Size),
-                FormatPercent(leaf->Size, FState.FDisplayTotalBytes),
-                FormatModified(leaf->GetModifiedDateTime()), fullPath});
+            auto *row = new QTreeWidgetItem(
+                QStringList{leaf->Name(), FolderOfPath(fullPath), FormatBytes(leaf->Size),
+                            FormatPercent(leaf->Size, FState.FDisplayTotalBytes),
+                            FormatModified(leaf->GetModifiedDateTime()), fullPath});
             row->setIcon(colName, FIcons.GetSysIconIndex(fullPath, false));
             SetFileNode(row, leaf);
             chunk.append(row);
@@ -324,8 +324,8 @@ void TOnlyFilesView::SyncFromExtSelection()
             if (item && filter.Contains(item->Leaf()->ExtId()))
                 selection.select(model->index(row, 0), model->index(row, last));
         }
-        files->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                       | QItemSelectionModel::Rows);
+        files->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     }
     QStringList paths;
     for (const TFileLeaf *f : FState.FAllFiles) {
@@ -394,9 +394,9 @@ void TOnlyFilesView::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardMo
         for (int row = 0; row < files->topLevelItemCount(); ++row) {
             QTreeWidgetItem *candidate = files->topLevelItem(row);
             if (SameIgnoringAsciiCase(candidate->text(colFullPath), fullPath)) {
-                files->selectionModel()->setCurrentIndex(
-                    files->model()->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                files->selectionModel()->setCurrentIndex(files->model()->index(row, 0),
+                                                         QItemSelectionModel::Select |
+                                                             QItemSelectionModel::Rows);
                 files->scrollToItem(candidate);
                 break;
             }

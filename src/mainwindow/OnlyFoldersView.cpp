@@ -42,8 +42,7 @@ TOnlyFoldersView::TOnlyFoldersView(TfrmMain &frame) : FFrame(frame), FState(fram
                       [this, legend](const QModelIndex &index) -> std::optional<TColor> {
                           if (FState.ShuttingDown || !FState.FRoot)
                               return std::nullopt;
-                          const TDirNode *folder =
-                              NodeFolder(legend->topLevelItem(index.row()));
+                          const TDirNode *folder = NodeFolder(legend->topLevelItem(index.row()));
                           if (!folder)
                               return std::nullopt;
                           return TFolderTreemapLayout::FolderColor(*folder);
@@ -55,8 +54,7 @@ TOnlyFoldersView::TOnlyFoldersView(TfrmMain &frame) : FFrame(frame), FState(fram
             [this, legend](const QItemSelection &selected) {
                 for (const QItemSelectionRange &range : selected) {
                     if (range.isValid()) {
-                        lvFilesOfSelectedFolderSelectItem(legend->topLevelItem(range.top()),
-                                                          true);
+                        lvFilesOfSelectedFolderSelectItem(legend->topLevelItem(range.top()), true);
                         return;
                     }
                 }

@@ -169,9 +169,9 @@ void TfrmMain::FinishScan(bool success, const QString &errorText)
         } catch (const std::exception &error) {
             ResetProgressBar();
             QMessageBox::critical(this, QCoreApplication::applicationName(),
-                                  Translate(u"Error while building results:") + kLineBreak
-                                      + ErrorTypeName(error) + QStringLiteral(": ")
-                                      + QString::fromUtf8(error.what()));
+                                  Translate(u"Error while building results:") + kLineBreak +
+                                      ErrorTypeName(error) + QStringLiteral(": ") +
+                                      QString::fromUtf8(error.what()));
             finalText = Translate(u"Ready");
         }
     }

@@ -3,6 +3,7 @@
 // and what happens to a running scan when the window closes.
 #include "CanvasModes.h"
 #include "DuplicatesView.h"
+#include "Formatting.h"
 #include "MainForm.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
@@ -10,7 +11,6 @@
 #include "platform/Drives.h"
 #include "platform/FolderLister.h"
 #include "translation/translation.h"
-#include "Formatting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,16 +178,17 @@ void TfrmMain::UITimerTick()
         pb->setRange(0, kProgressMaximum);
         int position = 0;
         if (progress.Bytes > 0) {
-            const double share = std::min(double(progress.Bytes) / double(FExpectedBytesTotal), 1.0);
+            const double share =
+                std::min(double(progress.Bytes) / double(FExpectedBytesTotal), 1.0);
             position = int(std::clamp<qint64>(RoundHalfEvenToInt64(share * kProgressMaximum), 0,
                                               pb->maximum()));
         }
         pb->setValue(position);
     }
     if (!progress.Path.isEmpty()) {
-        SetStatus(FormatText(Translate(u"Scanning: %s  (files: %d, dirs: %d)"),
-                             {progress.Path, QString::number(progress.Files),
-                              QString::number(progress.Dirs)}));
+        SetStatus(FormatText(
+            Translate(u"Scanning: %s  (files: %d, dirs: %d)"),
+            {progress.Path, QString::number(progress.Files), QString::number(progress.Dirs)}));
     } else {
         SetStatus(FormatText(Translate(u"Scanning... (files: %d, dirs: %d)"),
                              {QString::number(progress.Files), QString::number(progress.Dirs)}));
@@ -213,8 +214,7 @@ bool TfrmMain::ParseLessThan(qint64 &bytes) const
         number = QLocale::c().toDouble(text, &ok);
     if (!ok || number < 0)
         return false;
-    static const double kMultipliers[] = {1.0, 1024.0, 1048576.0, 1073741824.0,
-                                          1099511627776.0};
+    static const double kMultipliers[] = {1.0, 1024.0, 1048576.0, 1073741824.0, 1099511627776.0};
     const int unit = cbSizeUnits->currentIndex();
     const double multiplier = unit >= 0 && unit < 5 ? kMultipliers[unit] : 1.0;
     const double product = number * multiplier;
@@ -253,8 +253,8 @@ void TfrmMain::ApplyFiltersToContext()
 void TfrmMain::ClearResults()
 {
     // The views first, then the tree they point into.
-    for (QTreeWidget *view : {lvFiles, lvExt, lvFilesOfSelectedFolder, tvFileExtensions, tvFolders,
-                              tvFoldersAndFiles})
+    for (QTreeWidget *view :
+         {lvFiles, lvExt, lvFilesOfSelectedFolder, tvFileExtensions, tvFolders, tvFoldersAndFiles})
         view->clear();
     FState.FAllFiles.clear();
     FState.FDisplayFiles.clear();
@@ -315,9 +315,9 @@ void TfrmMain::FormDestroy()
     }
     RestoreCursor();
     // The views point into the tree: empty them before the tree goes.
-    for (QTreeWidget *view : {tvDuplicateFiles, lvDuplicateGroupsColors, lvFiles, lvExt,
-                              lvFilesOfSelectedFolder, tvFileExtensions, tvFolders,
-                              tvFoldersAndFiles}) {
+    for (QTreeWidget *view :
+         {tvDuplicateFiles, lvDuplicateGroupsColors, lvFiles, lvExt, lvFilesOfSelectedFolder,
+          tvFileExtensions, tvFolders, tvFoldersAndFiles}) {
         if (view)
             view->clear();
     }
@@ -348,7 +348,8 @@ void TfrmMain::CreateCanvases()
     FDupeMap = std::make_unique<TDupTreemapLayout>();
     FLargestFilesMode = std::make_unique<TLargestFilesCanvasMode>(*FTreemap, *PaintBox1, FState);
     FFoldersMode = std::make_unique<TFoldersCanvasMode>(*FFolderMap, *PaintBox2, FState);
-    FFilesInFoldersMode = std::make_unique<TFilesInFoldersCanvasMode>(*FHierMap, *PaintBox3, FState);
+    FFilesInFoldersMode =
+        std::make_unique<TFilesInFoldersCanvasMode>(*FHierMap, *PaintBox3, FState);
     FDuplicatesMode = std::make_unique<TDuplicatesCanvasMode>(*FDupeMap, *PaintBox4, FState);
     PaintBox1->SetMode(FLargestFilesMode.get());
     PaintBox2->SetMode(FFoldersMode.get());

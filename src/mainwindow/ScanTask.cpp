@@ -54,7 +54,8 @@ void TScanTask::Detach()
 bool TScanTask::WaitFor(int timeoutMs)
 {
     std::unique_lock lock(FDoneLock);
-    return FDoneChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FDone; });
+    return FDoneChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return FDone; });
 }
 
 bool TScanTask::Finished()
@@ -99,7 +100,8 @@ void TScanTask::Body()
             if (quint32(now - lastTick) < kProgressIntervalMs)
                 return;
             lastTick = now;
-            UpdateProgress(path, files + filesOff, dirs + dirsOff, scanner.BytesScanned() + bytesOff);
+            UpdateProgress(path, files + filesOff, dirs + dirsOff,
+                           scanner.BytesScanned() + bytesOff);
             if (ProgressHook)
                 ProgressHook();
         };

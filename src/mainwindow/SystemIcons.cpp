@@ -112,9 +112,8 @@ QIcon TSystemIcons::ExtIcon(const QString &ext)
     static const QMimeDatabase db;
     const QMimeType type =
         db.mimeTypeForFile(QStringLiteral("x") + key, QMimeDatabase::MatchExtension);
-    QIcon icon = type.isDefault()
-                     ? GenericFileIcon()
-                     : ThemeOrBundled({type.iconName(), type.genericIconName()});
+    QIcon icon = type.isDefault() ? GenericFileIcon()
+                                  : ThemeOrBundled({type.iconName(), type.genericIconName()});
     FByExt.insert(key, icon);
     return icon;
 }

@@ -7,8 +7,7 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole + 1;
 
-template<typename T>
-T *DataOfKind(const QTreeWidgetItem *node, TNodeKind kind)
+template <typename T> T *DataOfKind(const QTreeWidgetItem *node, TNodeKind kind)
 {
     return NodeKind(node) == kind ? static_cast<T *>(const_cast<void *>(NodeData(node))) : nullptr;
 }

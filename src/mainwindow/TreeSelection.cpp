@@ -24,9 +24,9 @@ void SelectNodeAsClick(QTreeWidget *tree, QTreeWidgetItem *node, Qt::KeyboardMod
 {
     if (!tree || !node)
         return;
-    const QItemSelectionModel::SelectionFlags flags =
-        (modifiers & Qt::ControlModifier) ? QItemSelectionModel::Toggle
-                                          : QItemSelectionModel::ClearAndSelect;
+    const QItemSelectionModel::SelectionFlags flags = (modifiers & Qt::ControlModifier)
+                                                          ? QItemSelectionModel::Toggle
+                                                          : QItemSelectionModel::ClearAndSelect;
     tree->setCurrentItem(node, 0, flags | QItemSelectionModel::Rows);
     tree->scrollToItem(node);
 }

@@ -36,7 +36,10 @@ void CivilFromDays(qint64 z, int &y, int &m, int &d)
 
 const qint64 kDays1899To1970 = 25569; // 1899-12-30 .. 1970-01-01
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m)
 {
@@ -50,7 +53,8 @@ quint32 GetTickCount()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const quint64 ms = static_cast<quint64>(ts.tv_sec) * 1000u + static_cast<quint64>(ts.tv_nsec) / 1000000u;
+    const quint64 ms =
+        static_cast<quint64>(ts.tv_sec) * 1000u + static_cast<quint64>(ts.tv_nsec) / 1000000u;
     return static_cast<quint32>(ms);
 }
 
@@ -58,19 +62,20 @@ FILETIME FileTimeFromUnix(qint64 seconds, qint64 nanoseconds)
 {
     if (seconds < -kSecondsFrom1601To1970)
         return 0;
-    return static_cast<FILETIME>(seconds + kSecondsFrom1601To1970) * kTicksPerSecond
-           + static_cast<FILETIME>(nanoseconds / 100);
+    return static_cast<FILETIME>(seconds + kSecondsFrom1601To1970) * kTicksPerSecond +
+           static_cast<FILETIME>(nanoseconds / 100);
 }
 
 bool EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,
                     TDateTime &out)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
-        || day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59
-        || second < 0 || second > 59 || msec < 0 || msec > 999)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
-    const qint64 days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))
-                        + kDays1899To1970;
+    const qint64 days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kDays1899To1970;
     const double frac = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
     // Dates before 1899-12-30 count the fraction away from zero, as TDateTime does.
     out = days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;

@@ -31,7 +31,8 @@ TDateTime FileTimeToLocalDateTime(FILETIME ft);
 
 // Local calendar fields of a TDateTime (used for display and by the date filter's
 // UI). Returns false for values of 0 or less.
-struct DateTimeFields {
+struct DateTimeFields
+{
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
 };
 bool DecodeDateTime(TDateTime value, DateTimeFields &out);

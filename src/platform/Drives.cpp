@@ -14,8 +14,9 @@ namespace {
 bool IsDiskFileSystem(const QByteArray &type)
 {
     static const QSet<QByteArray> kDiskTypes = {
-        "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "vfat", "fat", "msdos", "exfat",
-        "ntfs", "ntfs3", "fuseblk", "jfs", "reiserfs", "hfs", "hfsplus", "zfs", "bcachefs",
+        "ext2",     "ext3",  "ext4",    "xfs",  "btrfs",    "f2fs",    "vfat",
+        "fat",      "msdos", "exfat",   "ntfs", "ntfs3",    "fuseblk", "jfs",
+        "reiserfs", "hfs",   "hfsplus", "zfs",  "bcachefs",
     };
     return kDiskTypes.contains(type);
 }
@@ -47,7 +48,9 @@ QStringList ListDrives()
 
 qint64 GetDriveUsedBytes(const QString &root)
 {
-    struct statvfs info {};
+    struct statvfs info
+    {
+    };
     if (::statvfs(QFile::encodeName(root).constData(), &info) != 0)
         return 0;
     const quint64 fragment = info.f_frsize ? info.f_frsize : info.f_bsize;

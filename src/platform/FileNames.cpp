@@ -106,7 +106,8 @@ QByteArray EncodeFileName(QStringView name)
             out.append(static_cast<char>(u - kEscapeBase));
             continue;
         }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < n &&
+            QChar::isLowSurrogate(name[i + 1].unicode())) {
             cp = QChar::surrogateToUcs4(u, name[i + 1].unicode());
             ++i;
         } else if (QChar::isSurrogate(u)) {

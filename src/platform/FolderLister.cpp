@@ -70,7 +70,9 @@ TFolderHandle TFolderHandle::FromFd(int fd)
     TFolderHandle h;
     if (fd < 0)
         return h;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         ::close(fd);
         return h;
@@ -146,7 +148,9 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer) 
             if (d->d_type == DT_LNK) {
                 e.Kind = TEntryKind::Skipped;
             } else {
-                struct stat st{};
+                struct stat st
+                {
+                };
                 if (::fstatat(FFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue; // vanished since the listing was read
                 if (S_ISLNK(st.st_mode)) {
@@ -176,7 +180,9 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer) 
 
 bool FolderExists(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray bytes = EncodeFileName(path);
     return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -25,8 +25,8 @@ struct TFolderEntry
     quint32 NameOffset = 0; // into TFolderListing::Names
     quint16 NameLength = 0;
     TEntryKind Kind = TEntryKind::File;
-    qint64 Size = 0;        // apparent size (st_size)
-    FILETIME Modified = 0;  // last-write time
+    qint64 Size = 0;       // apparent size (st_size)
+    FILETIME Modified = 0; // last-write time
 };
 
 // The entries of one folder in listing order, "." and ".." left out.

@@ -306,11 +306,13 @@ private:
     TExtId ExtIdOf(std::string_view name, TExtId &keyId)
     {
         const size_t dot = name.rfind('.');
-        const std::string_view raw = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+        const std::string_view raw =
+            dot == std::string_view::npos ? std::string_view() : name.substr(dot);
         auto it = Exts.find(raw);
         if (it == Exts.end()) {
             const QString ext = qs::platform::LocaleLower(qs::platform::DecodeFileName(raw));
-            it = Exts.emplace(std::string(raw), std::make_pair(InternExt(ext), ExtKeyId(ext))).first;
+            it =
+                Exts.emplace(std::string(raw), std::make_pair(InternExt(ext), ExtKeyId(ext))).first;
         }
         keyId = it->second.second;
         return it->second.first;
@@ -441,8 +443,8 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     };
     expand(listed.front());
     size_t levelStart = 0; // first frame of the level whose sub-folders are in `jobs`
-    for (int level = 1; level < kMaxSplitLevels && !jobs.empty()
-                        && jobs.size() < kJobsPerThread * size_t(threads) && !main.Stopped();
+    for (int level = 1; level < kMaxSplitLevels && !jobs.empty() &&
+                        jobs.size() < kJobsPerThread * size_t(threads) && !main.Stopped();
          ++level) {
         std::vector<Job> current = std::move(jobs);
         jobs.clear();
@@ -468,7 +470,8 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
         try {
             for (size_t i = nextJob++; i < jobs.size() && !w.Stopped(); i = nextJob++) {
                 Job &job = jobs[i];
-                TFolderHandle h = job.parent->handle.OpenChild(job.parent->listing.NameOf(job.entry));
+                TFolderHandle h =
+                    job.parent->handle.OpenChild(job.parent->listing.NameOf(job.entry));
                 if (h.IsOpen())
                     w.Walk(job.node, std::move(h), job.path, job.depth);
                 w.Flush();

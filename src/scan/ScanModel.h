@@ -27,8 +27,8 @@
 #include <vector>
 
 using qs::platform::FILETIME;
-using qs::platform::TDateTime;
 using qs::platform::FileTimeToLocalDateTime;
+using qs::platform::TDateTime;
 
 class TDirNode;
 

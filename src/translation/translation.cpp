@@ -99,8 +99,8 @@ void SaveLanguageCode(const QString &code)
 
 void LoadTranslations()
 {
-    LoadTranslationsFrom(QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("transl.dt")));
+    LoadTranslationsFrom(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("transl.dt")));
 }
 
 void LoadTranslationsFrom(const QString &filePath)
@@ -146,22 +146,38 @@ QString Translate(QStringView text)
 QString LanguageCodeFor(QLocale::Language language)
 {
     switch (language) {
-    case QLocale::Arabic: return QStringLiteral("ar");
-    case QLocale::Chinese: return QStringLiteral("cn");
-    case QLocale::Czech: return QStringLiteral("cs");
-    case QLocale::German: return QStringLiteral("de");
-    case QLocale::Greek: return QStringLiteral("el");
-    case QLocale::Spanish: return QStringLiteral("es");
-    case QLocale::French: return QStringLiteral("fr");
-    case QLocale::Hungarian: return QStringLiteral("hu");
-    case QLocale::Italian: return QStringLiteral("it");
-    case QLocale::Japanese: return QStringLiteral("jp");
-    case QLocale::Korean: return QStringLiteral("kr");
-    case QLocale::Dutch: return QStringLiteral("nl");
-    case QLocale::Polish: return QStringLiteral("pl");
-    case QLocale::Portuguese: return QStringLiteral("pt");
-    case QLocale::Turkish: return QStringLiteral("tr");
-    default: return QStringLiteral("en");
+    case QLocale::Arabic:
+        return QStringLiteral("ar");
+    case QLocale::Chinese:
+        return QStringLiteral("cn");
+    case QLocale::Czech:
+        return QStringLiteral("cs");
+    case QLocale::German:
+        return QStringLiteral("de");
+    case QLocale::Greek:
+        return QStringLiteral("el");
+    case QLocale::Spanish:
+        return QStringLiteral("es");
+    case QLocale::French:
+        return QStringLiteral("fr");
+    case QLocale::Hungarian:
+        return QStringLiteral("hu");
+    case QLocale::Italian:
+        return QStringLiteral("it");
+    case QLocale::Japanese:
+        return QStringLiteral("jp");
+    case QLocale::Korean:
+        return QStringLiteral("kr");
+    case QLocale::Dutch:
+        return QStringLiteral("nl");
+    case QLocale::Polish:
+        return QStringLiteral("pl");
+    case QLocale::Portuguese:
+        return QStringLiteral("pt");
+    case QLocale::Turkish:
+        return QStringLiteral("tr");
+    default:
+        return QStringLiteral("en");
     }
 }
 
@@ -198,12 +214,14 @@ QString LanguageName(int index)
 {
     const TTranslationTable &table = State().table;
     return index >= 0 && static_cast<size_t>(index) < table.size()
-               ? table[static_cast<size_t>(index)][0] : QString();
+               ? table[static_cast<size_t>(index)][0]
+               : QString();
 }
 
 QString LanguageCode(int index)
 {
     const TTranslationTable &table = State().table;
     return index >= 0 && static_cast<size_t>(index) < table.size()
-               ? table[static_cast<size_t>(index)][1] : QString();
+               ? table[static_cast<size_t>(index)][1]
+               : QString();
 }

@@ -13,8 +13,7 @@
 
 #include <QStringList>
 
-template <class Layout, class Item>
-class TItemSelection
+template <class Layout, class Item> class TItemSelection
 {
 public:
     void ClearSelection()
@@ -88,9 +87,9 @@ public:
         if (key.isEmpty())
             return nullptr;
         const Layout &self = Self();
-        const qint64 i = self.FByUpperPath.Find(key, qs::treemap::PathHashOfKey(key),
-                                                self.FKeyHashes,
-                                                [&self](size_t j) { return self.KeyOf(j); });
+        const qint64 i =
+            self.FByUpperPath.Find(key, qs::treemap::PathHashOfKey(key), self.FKeyHashes,
+                                   [&self](size_t j) { return self.KeyOf(j); });
         return i < 0 ? nullptr : &self.FItems[size_t(i)];
     }
 

@@ -38,7 +38,8 @@ TLeafPathHasher::Slot *TLeafPathHasher::Find(const TDirNode *dir)
     return FSlots[i].Dir ? &FSlots[i] : nullptr;
 }
 
-const TLeafPathHasher::Slot &TLeafPathHasher::Insert(const TDirNode *dir, quint64 own, bool endsWithSlash)
+const TLeafPathHasher::Slot &TLeafPathHasher::Insert(const TDirNode *dir, quint64 own,
+                                                     bool endsWithSlash)
 {
     if ((FCount + 1) * 2 > FSlots.size()) {
         std::vector<Slot> old = std::move(FSlots);

@@ -24,7 +24,8 @@ public:
         // A fixture that failed to make its folder would turn every relative
         // path into one under "/": stop the test run instead.
         if (!FDir.isValid() || FDir.path().isEmpty() || !FDir.path().startsWith(u'/'))
-            qFatal("TempTree: cannot create a temporary folder: %s", qPrintable(FDir.errorString()));
+            qFatal("TempTree: cannot create a temporary folder: %s",
+                   qPrintable(FDir.errorString()));
         FDir.setAutoRemove(false);
     }
     ~TempTree()

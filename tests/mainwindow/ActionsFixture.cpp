@@ -35,8 +35,7 @@ void ActionsFixture::ShowPage(QWidget *page)
 {
     QTabWidget *tabs = frame->PageControl1;
     const int index = tabs->indexOf(page);
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
-                      tabs->tabBar()->tabRect(index).center());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
     ASSERT_EQ(tabs->currentWidget(), page);
 }
 

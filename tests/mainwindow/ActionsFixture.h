@@ -76,8 +76,8 @@ private:
                 continue;
             texts.append(box->text());
             icons.append(box->icon());
-            QMessageBox::StandardButton answer = answers.isEmpty() ? QMessageBox::No
-                                                                   : answers.takeFirst();
+            QMessageBox::StandardButton answer =
+                answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
             if (!box->button(answer))
                 answer = QMessageBox::Ok;
             box->button(answer)->click();
@@ -116,7 +116,8 @@ protected:
     {
         qs::platform::SetDesktopForTesting(nullptr);
         FrameFixture::TearDown();
-        for (const auto &[name, value] : {std::pair{"HOME", oldHome}, {"XDG_DATA_HOME", oldDataHome}})
+        for (const auto &[name, value] :
+             {std::pair{"HOME", oldHome}, {"XDG_DATA_HOME", oldDataHome}})
             value.isNull() ? qunsetenv(name) : qputenv(name, value);
     }
 

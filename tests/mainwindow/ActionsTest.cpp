@@ -155,7 +155,7 @@ TEST_F(ActionsFixture, DuplicatesGathersGroupsFilesThenGroupRowsThenTheTreemapsP
     frame->lvDuplicateGroupsColors->clearSelection();
     EXPECT_TRUE(frame->GetSelectedPaths().isEmpty());
     const TDupColorMap colours{{qs::treemap::PathKeyOf(*group.Files[0]), 0x0000FF},
-                                {qs::treemap::PathKeyOf(*group.Files[1]), 0x0000FF}};
+                               {qs::treemap::PathKeyOf(*group.Files[1]), 0x0000FF}};
     frame->FDupeMap->BuildFromRootDuplicates(root, &colours, TRect{0, 0, 400, 300});
     const TDupItem *fileItem = frame->FDupeMap->GetItemByPath(P("b/one.TXT"));
     const TDupItem *folderItem = frame->FDupeMap->GetItemByPath(P("b"));
@@ -222,7 +222,8 @@ TEST_F(ActionsFixture, OpenRevealAndPropertiesReachTheDesktopForItemsThatStillEx
     }
     // Nothing else reached the desktop: no program, no clipboard, no removal.
     EXPECT_TRUE(desktop.openedUrls.isEmpty() && desktop.startedPrograms.isEmpty());
-    EXPECT_TRUE(desktop.clipboard.isEmpty() && desktop.trashed.isEmpty() && desktop.deleted.isEmpty());
+    EXPECT_TRUE(desktop.clipboard.isEmpty() && desktop.trashed.isEmpty() &&
+                desktop.deleted.isEmpty());
     EXPECT_TRUE(frame->findChildren<TPropertiesDialog *>().isEmpty());
 
     // Nothing selected: no command reaches the desktop.
@@ -253,7 +254,8 @@ TEST_F(ActionsFixture, WithoutAFileManagerEachItemGetsQuiltspansOwnPropertySheet
         const char *name, *location, *bytes, *type;
     };
     // The folder's size is the total the scan counted (100 + 300 bytes).
-    const Expected expected[] = {{"b", "", "(400 bytes)", "d"}, {"two.bin", "a", "(2000 bytes)", "-"}};
+    const Expected expected[] = {{"b", "", "(400 bytes)", "d"},
+                                 {"two.bin", "a", "(2000 bytes)", "-"}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(expected[i].name);
         TPropertiesDialog *sheet = sheets[i];
@@ -269,7 +271,8 @@ TEST_F(ActionsFixture, WithoutAFileManagerEachItemGetsQuiltspansOwnPropertySheet
         EXPECT_EQ(sheet->Value(u"LinkTarget"), nullptr);
         QTest::mouseClick(sheet->findChild<QAbstractButton *>("btnClose"), Qt::LeftButton);
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return frame->findChildren<TPropertiesDialog *>().isEmpty(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return frame->findChildren<TPropertiesDialog *>().isEmpty(); }));
 }
 
 TEST_F(ActionsFixture, CopyPutsTheSelectedPathsOnTheClipboardOnePerLine)
@@ -493,7 +496,8 @@ void DoubleClick(TTreemapCanvas *canvas, QPoint at)
 
 // A point of the canvas where the mode's hit test gives `item` (null: no item).
 // (0, 0) is left out: QTest reads it as "the centre".
-std::optional<QPoint> SpotOf(const TTreemapCanvas *canvas, const ICanvasMode &mode, const void *item)
+std::optional<QPoint> SpotOf(const TTreemapCanvas *canvas, const ICanvasMode &mode,
+                             const void *item)
 {
     for (int y = 0; y < canvas->height(); ++y)
         for (int x = 0; x < canvas->width(); ++x)
@@ -540,8 +544,8 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     const TFilesInFoldersCanvasMode &hier = *frame->FFilesInFoldersMode;
     ASSERT_TRUE(doubleClick(frame->PaintBox3, hier, frame->FHierMap->GetItemByPath(P("b/sub"))));
     EXPECT_EQ(desktop.opened, QStringList{P("b/sub")});
-    ASSERT_TRUE(doubleClick(frame->PaintBox3, hier,
-                            frame->FHierMap->GetItemByPath(P("b/sub/three.dat"))));
+    ASSERT_TRUE(
+        doubleClick(frame->PaintBox3, hier, frame->FHierMap->GetItemByPath(P("b/sub/three.dat"))));
     EXPECT_EQ(desktop.revealed, QStringList{P("b/sub/three.dat")});
     ASSERT_TRUE(doubleClick(frame->PaintBox3, hier, nullptr));
     EXPECT_EQ(desktop.revealed, QStringList({P("b/sub/three.dat"), P("b/sub/three.dat")}));

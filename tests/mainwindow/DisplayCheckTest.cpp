@@ -42,10 +42,8 @@ TEST(DisplayCheck, OnlyAMachineWithoutAnyDisplayGetsTheMessage)
         const char *platform, *display, *wayland;
         bool message;
     } cases[] = {
-        {nullptr, nullptr, nullptr, true},
-        {"", "", "", true},
-        {nullptr, ":0", nullptr, false},
-        {nullptr, nullptr, "wayland-0", false},
+        {nullptr, nullptr, nullptr, true},      {"", "", "", true},
+        {nullptr, ":0", nullptr, false},        {nullptr, nullptr, "wayland-0", false},
         {"offscreen", nullptr, nullptr, false},
     };
     for (const auto &c : cases) {

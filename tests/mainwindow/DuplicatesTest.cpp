@@ -52,7 +52,8 @@ TEST(Duplicates, WhichFilesFormAGroup)
         std::vector<std::pair<QString, std::vector<size_t>>> groups;
     };
     const Case cases[] = {
-        {"names differing in case only", {{"Report.PDF", 10}, {"report.pdf", 10}},
+        {"names differing in case only",
+         {{"Report.PDF", 10}, {"report.pdf", 10}},
          {{"report.pdf", {0, 1}}}},
         {"equal names, other sizes", {{"a.txt", 10}, {"a.txt", 11}}, {}},
         {"equal sizes, other names", {{"a.txt", 10}, {"b.txt", 10}}, {}},
@@ -107,7 +108,9 @@ TEST(Duplicates, LargestTotalsFirstAndTheCapDropsTheSmallest)
     ASSERT_EQ(d.Groups.size(), kMaxDupGroups);
     EXPECT_EQ(d.Groups.front()->Size, 1000000);
     for (size_t g = 1; g < d.Groups.size(); ++g) {
-        const auto total = [&](size_t i) { return qint64(d.Groups[i]->Files.size()) * d.Groups[i]->Size; };
+        const auto total = [&](size_t i) {
+            return qint64(d.Groups[i]->Files.size()) * d.Groups[i]->Size;
+        };
         EXPECT_GE(total(g - 1), total(g));
         EXPECT_NE(d.Groups[g]->FileName, "e");
     }

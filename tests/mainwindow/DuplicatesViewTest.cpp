@@ -2,10 +2,10 @@
 // list, their selections pushed into the canvas, a click on a file rectangle
 // that selects its node, the status line of a group, and a group too large to
 // show every file.
+#include "mainwindow/DuplicatesView.h"
 #include "ScanFixture.h"
 #include "ViewsTestSupport.h"
 #include "mainwindow/CanvasModes.h"
-#include "mainwindow/DuplicatesView.h"
 #include "mainwindow/TreeNodes.h"
 #include "treemap/Treemap.h"
 
@@ -85,8 +85,9 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
     EXPECT_EQ(QColor(shown.pixel(swatch * shown.devicePixelRatio())),
               QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     // The date is the first member's.
-    const QString firstDate =
-        QFileInfo(reportGroup->Files.front()->FullPath()).lastModified().toString("yyyy-MM-dd HH:mm");
+    const QString firstDate = QFileInfo(reportGroup->Files.front()->FullPath())
+                                  .lastModified()
+                                  .toString("yyyy-MM-dd HH:mm");
     EXPECT_EQ(row->text(3), firstDate);
 
     // The canvas shows the five duplicates, in their group colours.
@@ -97,8 +98,9 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
 
     // A group node: all its files on the canvas, and the group's status.
     ClickNode(Tree(), report);
-    EXPECT_EQ(CanvasSelection(), (QStringList{t.Path() + "/x/Report.PDF", t.Path() + "/y/report.pdf",
-                                              t.Path() + "/z/REPORT.pdf"}));
+    EXPECT_EQ(CanvasSelection(),
+              (QStringList{t.Path() + "/x/Report.PDF", t.Path() + "/y/report.pdf",
+                           t.Path() + "/z/REPORT.pdf"}));
     EXPECT_EQ(Status(), reportGroup->FileName + "  1000 B  (3 duplicates)");
 
     // A file rectangle selects that file's node only.

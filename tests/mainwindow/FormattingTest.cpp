@@ -1,7 +1,7 @@
 // Size and share texts in a locale with a decimal dot and one with a comma, and
 // the "Less than" sizes.
-#include "FrameFixture.h"
 #include "mainwindow/Formatting.h"
+#include "FrameFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -95,14 +95,10 @@ TEST_F(FrameFixture, LessThanSizes)
         qint64 bytes;
     };
     const Case cases[] = {
-        {"2", 2, true, 2097152},
-        {"1.5", 1, true, 1536},
-        {" 0.4 ", 0, true, 0},
-        {"2.5", 0, true, 2},     // halves to even
-        {"1", 4, true, 1099511627776},
-        {"1e10", 4, true, INT64_MAX}, // beyond 2^63
-        {"abc", 0, false, 0},
-        {"", 0, false, 0},
+        {"2", 2, true, 2097152},       {"1.5", 1, true, 1536},
+        {" 0.4 ", 0, true, 0},         {"2.5", 0, true, 2},          // halves to even
+        {"1", 4, true, 1099511627776}, {"1e10", 4, true, INT64_MAX}, // beyond 2^63
+        {"abc", 0, false, 0},          {"", 0, false, 0},
         {"-1", 0, false, 0},
     };
     for (const Case &c : cases) {

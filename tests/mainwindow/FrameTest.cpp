@@ -1,10 +1,10 @@
 // The frame as a user meets it: initial state, mode menu and tabs, the toolbar
 // toggle, the source and filter controls, the folder picker and the side lists.
 #include "FrameFixture.h"
-#include "platform/Drives.h"
 #include "mainwindow/ListColumns.h"
 #include "mainwindow/ModePage.h"
 #include "mainwindow/ToolbarIcons.h"
+#include "platform/Drives.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,8 +88,8 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
     EXPECT_EQ(EntryTexts(f.View1), (QStringList{"Mode", "-", "Show Toolbar", "-", "Language"}));
     EXPECT_EQ(EntryTexts(f.Mode1),
               (QStringList{"Files in Folders", "Only Files", "Only Folders", "Duplicates"}));
-    EXPECT_EQ(EntryTexts(f.Help1), (QStringList{"Tutorial", "-", "Contact Us", "Visit Website",
-                                                "-", "About..."}));
+    EXPECT_EQ(EntryTexts(f.Help1),
+              (QStringList{"Tutorial", "-", "Contact Us", "Visit Website", "-", "About..."}));
     EXPECT_TRUE(f.ShowToolbar1->isChecked());
     EXPECT_TRUE(f.Scan1->isEnabled());
     EXPECT_FALSE(f.Stop1->isEnabled());
@@ -179,10 +179,16 @@ TEST_F(Frame, ListColumnsHaveTheirTitlesAndScaledWidths)
         {frame->lvFiles,
          {"Name", "Path", "Size", "Percentage", "Modified", "FullPath"},
          {220, 320, 95, 90, 145, 0}},
-        {frame->lvExt, {"Extension", "Color", "Bytes", "Percentage", "Files"}, {120, 70, 120, 90, 80}},
-        {frame->lvFilesOfSelectedFolder, {"Folder", "Color", "Bytes", "%", "Files"}, {220, 70, 110, 80, 70}},
+        {frame->lvExt,
+         {"Extension", "Color", "Bytes", "Percentage", "Files"},
+         {120, 70, 120, 90, 80}},
+        {frame->lvFilesOfSelectedFolder,
+         {"Folder", "Color", "Bytes", "%", "Files"},
+         {220, 70, 110, 80, 70}},
         {frame->tvFileExtensions, {"Extension", "Color", "Bytes", "Files"}, {120, 70, 120, 70}},
-        {frame->lvDuplicateGroupsColors, {"Group", "Color", "Size", "Modified"}, {220, 70, 110, 140}},
+        {frame->lvDuplicateGroupsColors,
+         {"Group", "Color", "Size", "Modified"},
+         {220, 70, 110, 140}},
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.list->objectName().toStdString());
@@ -208,9 +214,8 @@ TEST(ColumnWidths, ScaleWithThePixelsPerInchAndRoundHalvesAwayFromZero)
     {
         int width, dpi, scaled;
     } cases[] = {
-        {220, 96, 220}, {220, 120, 275}, {95, 120, 119}, {145, 120, 181},
-        {70, 120, 88},  {110, 120, 138}, {90, 144, 135}, {0, 144, 0},
-        {-70, 120, -88}, {320, 192, 640},
+        {220, 96, 220},  {220, 120, 275}, {95, 120, 119}, {145, 120, 181}, {70, 120, 88},
+        {110, 120, 138}, {90, 144, 135},  {0, 144, 0},    {-70, 120, -88}, {320, 192, 640},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScaleColumnWidth(c.width, c.dpi), c.scaled) << c.width << " at " << c.dpi;
@@ -218,9 +223,9 @@ TEST(ColumnWidths, ScaleWithThePixelsPerInchAndRoundHalvesAwayFromZero)
 
 TEST(ToolbarIcons, OurOwnPicturesStandInForEveryButton)
 {
-    for (const char16_t *name : {u"scan", u"stop", u"open-file", u"clipboard", u"open-folder",
-                                 u"file-properties", u"recycle", u"delete-file", u"domain",
-                                 u"info (2)"}) {
+    for (const char16_t *name :
+         {u"scan", u"stop", u"open-file", u"clipboard", u"open-folder", u"file-properties",
+          u"recycle", u"delete-file", u"domain", u"info (2)"}) {
         const QImage image = FallbackToolbarIcon(name).pixmap(35, 35).toImage();
         ASSERT_FALSE(image.isNull()) << QStringView(name).toString().toStdString();
         // Something is drawn in the middle of the picture.

@@ -81,7 +81,8 @@ std::vector<std::pair<QString, QString>> Captions(const TfrmMain &f)
 void ExpectAllBracketed(const TfrmMain &f)
 {
     const auto captions = Captions(f);
-    EXPECT_EQ(captions.size(), 74u); // 24 menu captions, 10 hints, 4 tabs, 13 captions and units, 23 columns
+    EXPECT_EQ(captions.size(),
+              74u); // 24 menu captions, 10 hints, 4 tabs, 13 captions and units, 23 columns
     for (const auto &[where, text] : captions) {
         EXPECT_TRUE(text.startsWith(u'[') && text.endsWith(u']'))
             << where.toStdString() << ": " << text.toStdString();
@@ -198,7 +199,8 @@ TEST_F(Language, AboutBoxShowsTitleVersionAndWebsite)
     Start();
     const QString host = QUrl(qs::platform::SiteBaseUrl()).host();
     ASSERT_FALSE(host.isEmpty());
-    const QString text = AnswerMessageBox([&] { QTest::mouseClick(frame->btnAbout, Qt::LeftButton); });
+    const QString text =
+        AnswerMessageBox([&] { QTest::mouseClick(frame->btnAbout, Qt::LeftButton); });
     EXPECT_EQ(text.split(u'\n'),
               (QStringList{"Quiltspan", "[Version:] 2.4", "", "[Website:] " + host, "", ""}));
     // The Help menu's entry shows the same box.

@@ -1,8 +1,8 @@
 // The "Only Files" page driven as a user drives it: the two lists after a scan,
 // rows selecting rectangles, extensions selecting files (also beyond the listed
 // 5000), rectangles selecting their rows, and the status line on the way.
-#include "ViewsFixture.h"
 #include "mainwindow/OnlyFilesView.h"
+#include "ViewsFixture.h"
 #include "treemap/Treemap.h"
 
 #include <QDateTime>
@@ -54,9 +54,10 @@ TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
 {
     ScanFiveFiles();
     QTreeWidget *files = frame->lvFiles;
-    EXPECT_EQ(Column(files, 0), QStringList({"big.pdf", "Notes.TXT", "a.txt", "song.mp3", "README"}));
-    EXPECT_EQ(Column(files, 1), QStringList({P("docs"), P("docs"), tree.Path(), P("music"),
-                                             tree.Path()}));
+    EXPECT_EQ(Column(files, 0),
+              QStringList({"big.pdf", "Notes.TXT", "a.txt", "song.mp3", "README"}));
+    EXPECT_EQ(Column(files, 1),
+              QStringList({P("docs"), P("docs"), tree.Path(), P("music"), tree.Path()}));
     EXPECT_EQ(Column(files, 2), QStringList({"8.8 KB", "6.8 KB", "4.9 KB", "2.9 KB", "1000 B"}));
     EXPECT_EQ(Column(files, 3), QStringList({"36.00%", "28.00%", "20.00%", "12.00%", "4.00%"}));
     EXPECT_EQ(files->topLevelItem(0)->text(4), "2024-03-05 14:07");
@@ -185,7 +186,8 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
             progress.append(text.mid(22));
     }
     ASSERT_GE(progress.size(), 22);
-    EXPECT_EQ(progress.mid(0, 4), QStringList({"0 / 5000", "1 / 5000", "251 / 5000", "501 / 5000"}));
+    EXPECT_EQ(progress.mid(0, 4),
+              QStringList({"0 / 5000", "1 / 5000", "251 / 5000", "501 / 5000"}));
     EXPECT_EQ(progress.back(), "5000 / 5000");
     EXPECT_EQ(progress.size(), 1 + 21);
 
@@ -218,8 +220,8 @@ TEST_F(OnlyFilesView, StatusLineNamesTheFirstSelectedRowAndTheCount)
     ClickRow(files, files->topLevelItem(2));
     ClickRow(files, files->topLevelItem(4), Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(files), QList<int>({2, 3, 4}));
-    EXPECT_EQ(Status(), files->topLevelItem(2)->text(kFullPath) + "  "
-                            + files->topLevelItem(2)->text(kSize) + "  (3 selected)");
+    EXPECT_EQ(Status(), files->topLevelItem(2)->text(kFullPath) + "  " +
+                            files->topLevelItem(2)->text(kSize) + "  (3 selected)");
     EXPECT_TRUE(RectSelected("a.txt") && RectSelected("music/song.mp3") && RectSelected("README"));
     EXPECT_EQ(frame->FTreemap->Primary(), Rect("a.txt"));
 }

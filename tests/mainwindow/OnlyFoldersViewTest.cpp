@@ -1,8 +1,8 @@
 // The "Only Folders" page driven as a user drives it: the folders tree in size
 // order, the legend with its colours and shares, and the tree, the legend and
 // the canvas selecting one folder together.
-#include "ViewsFixture.h"
 #include "mainwindow/OnlyFoldersView.h"
+#include "ViewsFixture.h"
 #include "mainwindow/TreeNodes.h"
 #include "treemap/Treemap.h"
 
@@ -86,7 +86,8 @@ TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
 
     // Each swatch has the colour of its folder's region on the canvas.
     const QImage shown = legend->viewport()->grab().toImage();
-    const int x = legend->header()->sectionViewportPosition(1) + legend->header()->sectionSize(1) / 2;
+    const int x =
+        legend->header()->sectionViewportPosition(1) + legend->header()->sectionSize(1) / 2;
     for (int row = 0; row < 3; ++row) {
         const int y = legend->visualItemRect(legend->topLevelItem(row)).center().y();
         const TDirNode *folder = NodeFolder(legend->topLevelItem(row));

@@ -90,7 +90,10 @@ protected:
     void PressStop() { QTest::mouseClick(frame->btnStop, Qt::LeftButton); }
     bool Idle() const { return frame->btnScan->isEnabled() && !frame->btnStop->isEnabled(); }
     // Waits until the scan and the result pipeline have ended.
-    bool WaitIdle(int timeoutMs = 15000) { return QTest::qWaitFor([this] { return Idle(); }, timeoutMs); }
+    bool WaitIdle(int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([this] { return Idle(); }, timeoutMs);
+    }
     void ScanFolder(const QString &path)
     {
         TypePath(path);
@@ -103,7 +106,10 @@ protected:
         gate = std::make_unique<TaskGate>(blockAt);
         frame->SetScanProgressHook([g = gate.get()] { g->Hook(); });
     }
-    bool WaitHeld() { return QTest::qWaitFor([this] { return gate->Held(); }, 10000); }
+    bool WaitHeld()
+    {
+        return QTest::qWaitFor([this] { return gate->Held(); }, 10000);
+    }
     QString Status() const { return frame->lblStatus->text(); }
     bool Marquee() const { return frame->pb->minimum() == 0 && frame->pb->maximum() == 0; }
 

@@ -114,7 +114,8 @@ TEST_F(ScanFixture, FailedChecksShowTheirBoxAndKeepThePreviousResult)
              frame->edtLessThan->setText("abc");
          },
          "Invalid \"Less than\" value."},
-        {"negative size", [&] { frame->edtLessThan->setText("-1"); }, "Invalid \"Less than\" value."},
+        {"negative size", [&] { frame->edtLessThan->setText("-1"); },
+         "Invalid \"Less than\" value."},
         {"empty size", [&] { frame->edtLessThan->setText(""); }, "Invalid \"Less than\" value."},
     };
     for (const Case &c : cases) {

@@ -75,11 +75,16 @@ TEST(SystemIcons, WithoutAThemeTheProgramsOwnPicturesShow)
         const char *picture; // the theme icon name of the expected picture
     };
     const Case cases[] = {
-        {".png", "image-x-generic"},    {".mp3", "audio-x-generic"},
-        {".mkv", "video-x-generic"},    {".zip", "package-x-generic"},
-        {".pdf", "application-pdf"},    {".txt", "text-x-generic"},
-        {".odt", "x-office-document"},  {".ods", "x-office-spreadsheet"},
-        {".sh", "text-x-script"},       {".qs-unknown", ""},
+        {".png", "image-x-generic"},
+        {".mp3", "audio-x-generic"},
+        {".mkv", "video-x-generic"},
+        {".zip", "package-x-generic"},
+        {".pdf", "application-pdf"},
+        {".txt", "text-x-generic"},
+        {".odt", "x-office-document"},
+        {".ods", "x-office-spreadsheet"},
+        {".sh", "text-x-script"},
+        {".qs-unknown", ""},
         {"(none)", ""},
     };
     for (const Case &c : cases) {
@@ -95,11 +100,10 @@ TEST(SystemIcons, WithoutAThemeTheProgramsOwnPicturesShow)
     // Every picture of our own exists and differs from the generic file's.
     const QImage generic = Picture(TSystemIcons::BundledIcon(u""));
     ASSERT_FALSE(generic.isNull());
-    for (const char *name : {"folder", "image-x-generic", "audio-x-generic", "video-x-generic",
-                             "package-x-generic", "application-pdf", "text-x-generic",
-                             "x-office-document", "x-office-spreadsheet",
-                             "x-office-presentation", "text-x-script", "font-x-generic",
-                             "application-x-executable"}) {
+    for (const char *name :
+         {"folder", "image-x-generic", "audio-x-generic", "video-x-generic", "package-x-generic",
+          "application-pdf", "text-x-generic", "x-office-document", "x-office-spreadsheet",
+          "x-office-presentation", "text-x-script", "font-x-generic", "application-x-executable"}) {
         const QImage picture = Picture(TSystemIcons::BundledIcon(QString::fromLatin1(name)));
         EXPECT_FALSE(picture.isNull()) << name;
         EXPECT_NE(picture, generic) << name;

@@ -7,8 +7,8 @@
 #include "mainwindow/TreemapCanvas.h"
 
 #include <QAction>
-#include <QStringList>
 #include <QHeaderView>
+#include <QStringList>
 #include <QTreeWidget>
 
 class ViewsFixture : public ScanFixture

@@ -15,7 +15,8 @@ inline QPoint Centre(const TRect &r)
 }
 
 // A click on the node's text, with `modifiers` held.
-inline void ClickNode(QTreeWidget *tree, QTreeWidgetItem *node, Qt::KeyboardModifiers modifiers = {})
+inline void ClickNode(QTreeWidget *tree, QTreeWidgetItem *node,
+                      Qt::KeyboardModifiers modifiers = {})
 {
     tree->scrollToItem(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers,

@@ -1,8 +1,8 @@
 #include "platform/Clock.h"
 
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 
 using namespace qs::platform;
 

@@ -27,16 +27,20 @@ TEST_P(FileNameRoundTrip, DecodesAsExpectedAndEncodesBackToTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameRoundTrip,
-    ::testing::Values(
-        NameCase{"ascii", "report.txt", QStringLiteral("report.txt")},
-        NameCase{"two-byte utf-8", "caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
-        NameCase{"four-byte utf-8", "\xf0\x9f\x98\x80.png", QString::fromUtf8("\xf0\x9f\x98\x80.png")},
-        NameCase{"latin-1 byte", "caf\xe9", QStringLiteral("caf") + QChar(0xDCE9)},
-        NameCase{"lone continuation", "a\x80z", QStringLiteral("a") + QChar(0xDC80) + QStringLiteral("z")},
-        NameCase{"overlong slash", "\xc0\xaf", QString() + QChar(0xDCC0) + QChar(0xDCAF)},
-        NameCase{"encoded surrogate", "\xed\xa0\x80", QString() + QChar(0xDCED) + QChar(0xDCA0) + QChar(0xDC80)},
-        NameCase{"truncated sequence", "x\xe2\x82", QStringLiteral("x") + QChar(0xDCE2) + QChar(0xDC82)},
-        NameCase{"newline and spaces", "a b\nc", QStringLiteral("a b\nc")}),
+    ::testing::Values(NameCase{"ascii", "report.txt", QStringLiteral("report.txt")},
+                      NameCase{"two-byte utf-8", "caf\xc3\xa9", QString::fromUtf8("caf\xc3\xa9")},
+                      NameCase{"four-byte utf-8", "\xf0\x9f\x98\x80.png",
+                               QString::fromUtf8("\xf0\x9f\x98\x80.png")},
+                      NameCase{"latin-1 byte", "caf\xe9", QStringLiteral("caf") + QChar(0xDCE9)},
+                      NameCase{"lone continuation", "a\x80z",
+                               QStringLiteral("a") + QChar(0xDC80) + QStringLiteral("z")},
+                      NameCase{"overlong slash", "\xc0\xaf",
+                               QString() + QChar(0xDCC0) + QChar(0xDCAF)},
+                      NameCase{"encoded surrogate", "\xed\xa0\x80",
+                               QString() + QChar(0xDCED) + QChar(0xDCA0) + QChar(0xDC80)},
+                      NameCase{"truncated sequence", "x\xe2\x82",
+                               QStringLiteral("x") + QChar(0xDCE2) + QChar(0xDC82)},
+                      NameCase{"newline and spaces", "a b\nc", QStringLiteral("a b\nc")}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST(FileNames, EscapedAndRealCharactersNeverCollide)

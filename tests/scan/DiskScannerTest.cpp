@@ -115,7 +115,7 @@ void MakeOddTree(const TempTree &t)
     t.Link("sub", "link-to-sub");
     t.Link("a.txt", "link-to-file");
     t.Link("loop", "loop"); // a link to itself
-    t.Link("..", "sub/up");  // a loop back to the parent
+    t.Link("..", "sub/up"); // a loop back to the parent
     ::mkfifo(t.Bytes("sub/pipe").constData(), 0644);
 }
 
@@ -132,8 +132,9 @@ TEST(DiskScanner, TotalsMatchFindOnAnOddTree)
     CheckInvariants(*root);
 
     // Files are everything that is neither a folder nor a link (the FIFO too).
-    const QStringList sizes = RunFind(t.Path(), {"!", "-type", "d", "!", "-type", "l", "-printf", "%s\\n"})
-                                  .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList sizes =
+        RunFind(t.Path(), {"!", "-type", "d", "!", "-type", "l", "-printf", "%s\\n"})
+            .split(u'\n', Qt::SkipEmptyParts);
     qint64 bytes = 0;
     for (const QString &s : sizes)
         bytes += s.toLongLong();
@@ -172,7 +173,8 @@ TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
         {"bad-\xe9-name.bin", ".bin"},
     };
     for (const Case &c : cases) {
-        const QString name = qs::platform::DecodeFileName(std::string_view(c.bytes.constData(), c.bytes.size()));
+        const QString name =
+            qs::platform::DecodeFileName(std::string_view(c.bytes.constData(), c.bytes.size()));
         const TFileLeaf *leaf = LeafNamed(*root, name);
         ASSERT_NE(leaf, nullptr) << c.bytes.toStdString();
         EXPECT_EQ(leaf->NameBytes(), std::string_view(c.bytes.constData(), c.bytes.size()));
@@ -180,11 +182,14 @@ TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
         // The full path leads back to the very same file.
         const QByteArray full = qs::platform::EncodeFileName(leaf->FullPath());
         EXPECT_EQ(full, t.Bytes(c.bytes));
-        struct stat st{};
+        struct stat st
+        {
+        };
         EXPECT_EQ(::lstat(full.constData(), &st), 0);
         EXPECT_EQ(st.st_size, leaf->Size);
     }
-    const TDirNode *deeper = ChildNamed(*ChildNamed(*root, QStringLiteral("sub")), QStringLiteral("deeper"));
+    const TDirNode *deeper =
+        ChildNamed(*ChildNamed(*root, QStringLiteral("sub")), QStringLiteral("deeper"));
     ASSERT_NE(deeper, nullptr);
     EXPECT_EQ(deeper->FullPath(), t.Path() + QStringLiteral("/sub/deeper"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("b.TXT"))->Ext(), QStringLiteral(".txt"));
@@ -228,7 +233,8 @@ TEST(DiskScanner, UnlistableRootIsAnEmptyNode)
 {
     TempTree t;
     t.File("plain-file", 10);
-    for (const QString &path : {t.Path() + QStringLiteral("/missing"), t.Path() + QStringLiteral("/plain-file")}) {
+    for (const QString &path :
+         {t.Path() + QStringLiteral("/missing"), t.Path() + QStringLiteral("/plain-file")}) {
         TScanContext ctx;
         TDiskScanner scanner(&ctx);
         auto node = scanner.Scan(path);
@@ -288,19 +294,32 @@ TEST(DiskScanner, FiltersInOrder)
         qint64 files, bytesInTree;
     } cases[] = {
         {"no filter", [](TScanContext &) {}, 8, 161},
-        {"size 0 is off", [](TScanContext &c) { c.ExcludeLessThan = true; c.LessThanBytes = 0; }, 8, 161},
-        {"size 1 drops empty files", [](TScanContext &c) { c.ExcludeLessThan = true; c.LessThanBytes = 1; }, 7, 161},
-        {"masks", [](TScanContext &c) {
+        {"size 0 is off",
+         [](TScanContext &c) {
+             c.ExcludeLessThan = true;
+             c.LessThanBytes = 0;
+         },
+         8, 161},
+        {"size 1 drops empty files",
+         [](TScanContext &c) {
+             c.ExcludeLessThan = true;
+             c.LessThanBytes = 1;
+         },
+         7, 161},
+        {"masks",
+         [](TScanContext &c) {
              c.ExcludePattern = true;
              c.PatternMasks = {QStringLiteral("*.sys"), QStringLiteral("*somefilename*")};
-         }, 5, 61},
-        {"pattern off ignores masks", [](TScanContext &c) {
-             c.PatternMasks = {QStringLiteral("*")};
-         }, 8, 161},
-        {"date keeps the exact cut-off", [&](TScanContext &c) {
+         },
+         5, 61},
+        {"pattern off ignores masks",
+         [](TScanContext &c) { c.PatternMasks = {QStringLiteral("*")}; }, 8, 161},
+        {"date keeps the exact cut-off",
+         [&](TScanContext &c) {
              c.ExcludeModifiedBefore = true;
              c.ModifiedBefore = FileTimeToLocalDateTime(qs::platform::FileTimeFromUnix(cutoff, 0));
-         }, 7, 151},
+         },
+         7, 151},
     };
     for (const Case &c : cases) {
         TScanContext ctx;
@@ -458,7 +477,11 @@ namespace {
 // Flattens a tree into lines: folders and files in order, with totals.
 void Describe(const TDirNode &node, QStringList &out)
 {
-    out << QStringLiteral("D %1 %2 %3 %4").arg(node.FullPath()).arg(node.TotalSize).arg(node.TotalFiles).arg(node.TotalDirs);
+    out << QStringLiteral("D %1 %2 %3 %4")
+               .arg(node.FullPath())
+               .arg(node.TotalSize)
+               .arg(node.TotalFiles)
+               .arg(node.TotalDirs);
     for (const auto &e : node.ExtStats.Entries())
         out << QStringLiteral("E %1 %2 %3").arg(ExtText(e.Key)).arg(e.Stat.Bytes).arg(e.Stat.Files);
     for (const TFileLeaf &leaf : node.Leaves)
@@ -476,8 +499,8 @@ TEST(DiskScanner, ThreadsChangeNothingInTheResult)
     for (int a = 0; a < 6; ++a)
         for (int b = 0; b < 6; ++b)
             for (int f = 0; f < 3; ++f)
-                t.File(QByteArray("w/a") + QByteArray::number(a) + "/b" + QByteArray::number(b) + "/f"
-                           + QByteArray::number(f) + (f ? ".x" : ".y"),
+                t.File(QByteArray("w/a") + QByteArray::number(a) + "/b" + QByteArray::number(b) +
+                           "/f" + QByteArray::number(f) + (f ? ".x" : ".y"),
                        a * 100 + b * 10 + f);
     QStringList expected;
     qint64 files = 0, dirs = 0, bytes = 0;

@@ -24,30 +24,22 @@ TEST_P(FileMaskMatch, MatchesTheWholeText)
 
 INSTANTIATE_TEST_SUITE_P(
     Language, FileMaskMatch,
-    ::testing::Values(
-        MatchCase{"*.SYS", "PAGEFILE.SYS", true},
-        MatchCase{"*.SYS", "PAGEFILE.SYS.BAK", false},
-        MatchCase{"*", "", true},
-        MatchCase{"*", "ANYTHING", true},
-        MatchCase{"", "", true},
-        MatchCase{"", "A", false},
-        MatchCase{"A?C", "ABC", true},
-        MatchCase{"A?C", "AC", false},
-        MatchCase{"*?", "", true},         // "?" right after "*" is ignored
-        MatchCase{"A*?B", "AB", true},
-        MatchCase{"A*??B", "AB", false},   // only the first "?" after the star goes
-        MatchCase{"*SOMEFILENAME*", "/HOME/X/MY_SOMEFILENAME_DIR/A.TXT", true},
-        MatchCase{"*/CACHE/*", "/HOME/X/CACHE/A.TXT", true},
-        MatchCase{"*/CACHE/*", "/HOME/X/CACHED/A.TXT", false},
-        MatchCase{"[A-C]X", "BX", true},
-        MatchCase{"[A-C]X", "DX", false},
-        MatchCase{"[!A-C]X", "DX", true},
-        MatchCase{"[!A-C]X", "AX", false},
-        MatchCase{"[AB-]", "-", true},     // a trailing "-" is a member
-        MatchCase{"*[0-9]", "LOG7", true},
-        MatchCase{"A*B*C", "AXXBYYC", true},
-        MatchCase{"A*B*C", "AXXBYY", false},
-        MatchCase{"***.TXT", "X.TXT", true}),
+    ::testing::Values(MatchCase{"*.SYS", "PAGEFILE.SYS", true},
+                      MatchCase{"*.SYS", "PAGEFILE.SYS.BAK", false}, MatchCase{"*", "", true},
+                      MatchCase{"*", "ANYTHING", true}, MatchCase{"", "", true},
+                      MatchCase{"", "A", false}, MatchCase{"A?C", "ABC", true},
+                      MatchCase{"A?C", "AC", false},
+                      MatchCase{"*?", "", true}, // "?" right after "*" is ignored
+                      MatchCase{"A*?B", "AB", true},
+                      MatchCase{"A*??B", "AB", false}, // only the first "?" after the star goes
+                      MatchCase{"*SOMEFILENAME*", "/HOME/X/MY_SOMEFILENAME_DIR/A.TXT", true},
+                      MatchCase{"*/CACHE/*", "/HOME/X/CACHE/A.TXT", true},
+                      MatchCase{"*/CACHE/*", "/HOME/X/CACHED/A.TXT", false},
+                      MatchCase{"[A-C]X", "BX", true}, MatchCase{"[A-C]X", "DX", false},
+                      MatchCase{"[!A-C]X", "DX", true}, MatchCase{"[!A-C]X", "AX", false},
+                      MatchCase{"[AB-]", "-", true}, // a trailing "-" is a member
+                      MatchCase{"*[0-9]", "LOG7", true}, MatchCase{"A*B*C", "AXXBYYC", true},
+                      MatchCase{"A*B*C", "AXXBYY", false}, MatchCase{"***.TXT", "X.TXT", true}),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 
 TEST(FileMask, CharactersAbove255AreNeverInASet)

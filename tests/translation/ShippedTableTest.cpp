@@ -1,7 +1,7 @@
 // The shipped "transl.dt": its languages, that every translated text of the
 // sources has a row, and that translations keep the placeholders of their English.
-#include "TestSupport.h"
 #include "SourceTexts.h"
+#include "TestSupport.h"
 #include "translation/translation.h"
 
 #include <QFile>
@@ -15,7 +15,8 @@ TTranslationTable ShippedTable()
     QFile file(QStringLiteral(QS_SOURCE_DIR "/transl.dt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return ParseTranslationTable(SplitTranslationLines(file.readAll())).value_or(TTranslationTable{});
+    return ParseTranslationTable(SplitTranslationLines(file.readAll()))
+        .value_or(TTranslationTable{});
 }
 
 TEST(SourceTexts, FindsLiteralCallsAndSkipsCommentsAndVariables)

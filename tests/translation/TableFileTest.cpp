@@ -24,7 +24,8 @@ void PrintTo(const SplitCase &splitCase, std::ostream *os)
 }
 
 class SplitLines : public testing::TestWithParam<SplitCase>
-{};
+{
+};
 
 TEST_P(SplitLines, GivesEveryLineOnce)
 {
@@ -33,17 +34,23 @@ TEST_P(SplitLines, GivesEveryLineOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, SplitLines,
-    testing::Values(
-        SplitCase{"Empty", QByteArray(), {}},
-        SplitCase{"NoFinalBreak", "2\nen", {"2", "en"}},
-        SplitCase{"FinalBreakMakesNoLine", "2\nen\n", {"2", "en"}},
-        SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
-        SplitCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        SplitCase{"EmptyLinesCount", "a\n\n\r\n\rb\n\n", {"a", "", "", "", "b", ""}},
-        SplitCase{"CrThenLfIsOneBreak", "a\r\n\nb", {"a", "", "b"}},
-        SplitCase{"BomSkipped", "\xEF\xBB\xBF" "1\nEnglish", {"1", "English"}},
-        SplitCase{"Utf8", "Gr\xC3\xB6\xC3\x9F" "e", {QString::fromUtf8("Gr\xC3\xB6\xC3\x9F" "e")}}),
+    testing::Values(SplitCase{"Empty", QByteArray(), {}},
+                    SplitCase{"NoFinalBreak", "2\nen", {"2", "en"}},
+                    SplitCase{"FinalBreakMakesNoLine", "2\nen\n", {"2", "en"}},
+                    SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                    SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                    SplitCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                    SplitCase{"EmptyLinesCount", "a\n\n\r\n\rb\n\n", {"a", "", "", "", "b", ""}},
+                    SplitCase{"CrThenLfIsOneBreak", "a\r\n\nb", {"a", "", "b"}},
+                    SplitCase{"BomSkipped",
+                              "\xEF\xBB\xBF"
+                              "1\nEnglish",
+                              {"1", "English"}},
+                    SplitCase{"Utf8",
+                              "Gr\xC3\xB6\xC3\x9F"
+                              "e",
+                              {QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                 "e")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 QStringList Lines(int count)
@@ -91,12 +98,12 @@ TEST(ParseTable, ZeroLanguagesIsAnEmptyTable)
 TEST(LanguageCodes, SystemLanguagesMapToTheTableCodes)
 {
     const std::pair<QLocale::Language, const char *> cases[] = {
-        {QLocale::Arabic, "ar"},     {QLocale::Chinese, "cn"},  {QLocale::Czech, "cs"},
-        {QLocale::German, "de"},     {QLocale::Greek, "el"},    {QLocale::Spanish, "es"},
-        {QLocale::French, "fr"},     {QLocale::Hungarian, "hu"}, {QLocale::Italian, "it"},
-        {QLocale::Japanese, "jp"},   {QLocale::Korean, "kr"},   {QLocale::Dutch, "nl"},
-        {QLocale::Polish, "pl"},     {QLocale::Portuguese, "pt"}, {QLocale::Turkish, "tr"},
-        {QLocale::English, "en"},    {QLocale::Swedish, "en"},  {QLocale::Russian, "en"},
+        {QLocale::Arabic, "ar"},   {QLocale::Chinese, "cn"},    {QLocale::Czech, "cs"},
+        {QLocale::German, "de"},   {QLocale::Greek, "el"},      {QLocale::Spanish, "es"},
+        {QLocale::French, "fr"},   {QLocale::Hungarian, "hu"},  {QLocale::Italian, "it"},
+        {QLocale::Japanese, "jp"}, {QLocale::Korean, "kr"},     {QLocale::Dutch, "nl"},
+        {QLocale::Polish, "pl"},   {QLocale::Portuguese, "pt"}, {QLocale::Turkish, "tr"},
+        {QLocale::English, "en"},  {QLocale::Swedish, "en"},    {QLocale::Russian, "en"},
         {QLocale::C, "en"},
     };
     for (const auto &[language, code] : cases)
@@ -130,7 +137,8 @@ protected:
 
     static QByteArray ThreeLanguages()
     {
-        return "3\r\nEnglish\r\nDeutsch\r\nFran\xC3\xA7" "ais\r\nen\r\nde\r\nfr\r\n"
+        return "3\r\nEnglish\r\nDeutsch\r\nFran\xC3\xA7"
+               "ais\r\nen\r\nde\r\nfr\r\n"
                "Scan\r\nScannen\r\nAnalyser\r\n"
                "Stop\r\n\r\nArr\xC3\xAAter\r\n"
                "Ready\r\nBereit\r\nPr\xC3\xAAt\r\n";
@@ -157,7 +165,8 @@ TEST_F(LoadTranslationsTest, SavedCodeInAnotherCaseSelectsItsLanguage)
     // Entries 0 and 1 of English give the current language's name and code.
     EXPECT_EQ(Translate(u"English"), "Deutsch");
     EXPECT_EQ(Translate(u"en"), "de");
-    EXPECT_EQ(LanguageName(2), QString::fromUtf8("Fran\xC3\xA7" "ais"));
+    EXPECT_EQ(LanguageName(2), QString::fromUtf8("Fran\xC3\xA7"
+                                                 "ais"));
     EXPECT_EQ(LanguageCode(2), "fr");
 }
 
@@ -227,7 +236,8 @@ TEST_F(LoadTranslationsTest, AnIncompleteLastRecordIsIgnored)
 {
     SaveCode(QStringLiteral("fr"));
     // "Ready" has only its English and German lines.
-    WriteTable("3\nEnglish\nDeutsch\nFrancais\nen\nde\nfr\nScan\nScannen\nAnalyser\nReady\nBereit\n");
+    WriteTable(
+        "3\nEnglish\nDeutsch\nFrancais\nen\nde\nfr\nScan\nScannen\nAnalyser\nReady\nBereit\n");
     LoadTranslationsFrom(path);
     ASSERT_EQ(TranslationTable().size(), 3u);
     EXPECT_EQ(TranslationTable()[1].size(), 3);

@@ -22,7 +22,8 @@ using SafeTempTree = TempTree;
 class ScopedHome
 {
 public:
-    ScopedHome(const SafeTempTree &tree, const QByteArray &homeRel, const QByteArray &dataHomeRel = {})
+    ScopedHome(const SafeTempTree &tree, const QByteArray &homeRel,
+               const QByteArray &dataHomeRel = {})
         : FHome(Saved("HOME")), FDataHome(Saved("XDG_DATA_HOME"))
     {
         tree.Dir(homeRel);
