@@ -118,7 +118,7 @@ QStringList PathsToRemove(const QStringList &Paths)
     return result;
 }
 
-bool DeletePaths(const QStringList &Paths, bool ToRecycleBin)
+bool DeletePaths(const QStringList &Paths, bool ToRecycleBin, const qs::platform::ScanRoots &Roots)
 {
     const QStringList paths = PathsToRemove(Paths);
     if (paths.isEmpty())
@@ -128,7 +128,8 @@ bool DeletePaths(const QStringList &Paths, bool ToRecycleBin)
     for (const QString &path : paths)
         if (!path.startsWith(u'/'))
             return false;
-    return ToRecycleBin ? Desktop().MoveToTrash(paths) : Desktop().DeletePermanently(paths);
+    return ToRecycleBin ? Desktop().MoveToTrash(paths, Roots)
+                        : Desktop().DeletePermanently(paths, Roots);
 }
 
 bool OpenFolderAndSelect(const QString &Path)
@@ -218,7 +219,7 @@ void TfrmMain::btnRemoveToRecycleBinClick()
     if (QMessageBox::question(this, QCoreApplication::applicationName(), question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (DeletePaths(paths, true))
+    if (DeletePaths(paths, true, FState.FScanRoots))
         AfterItemsRemoved();
     else
         QMessageBox::critical(this, QCoreApplication::applicationName(),
@@ -236,7 +237,7 @@ void TfrmMain::btnRemoveClick()
     if (QMessageBox::warning(this, QCoreApplication::applicationName(), question,
                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (DeletePaths(paths, false))
+    if (DeletePaths(paths, false, FState.FScanRoots))
         AfterItemsRemoved();
     else
         QMessageBox::critical(this, QCoreApplication::applicationName(),

@@ -8,6 +8,8 @@
 // FileActions.cpp.
 #pragma once
 
+#include "platform/ScanRoot.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +18,10 @@
 // handled; an empty list, or one that holds a path that is not absolute (the
 // synthetic "(All Drives)" root), gives false, the latter without touching
 // anything. A path given twice, or lying inside a folder of the list, goes with
-// its first mention or its folder and is not counted as a failure.
-bool DeletePaths(const QStringList &Paths, bool ToRecycleBin);
+// its first mention or its folder and is not counted as a failure. Only items
+// inside the scanned trees `Roots` are touched: one reached through a link, or
+// a mount point, fails.
+bool DeletePaths(const QStringList &Paths, bool ToRecycleBin, const qs::platform::ScanRoots &Roots);
 
 // The list that `DeletePaths` hands to the desktop: empty paths, repeated paths
 // and paths inside another listed path left out, the order kept.

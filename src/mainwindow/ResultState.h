@@ -7,6 +7,7 @@
 // used on the user-interface thread only.
 #pragma once
 
+#include "platform/ScanRoot.h"
 #include "scan/ScanModel.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ struct TResultState
 
     // The result tree; null while scanning and after a failed scan.
     std::unique_ptr<TDirNode> FRoot;
+    // The folders FRoot was scanned from, recorded as each was scanned: Delete
+    // and Trash act only inside them.
+    qs::platform::ScanRoots FScanRoots;
     // Every file of FRoot, largest first, and the first 5000 of them; plain
     // pointers into the tree, emptied before the tree is freed.
     std::vector<TFileLeaf *> FAllFiles;

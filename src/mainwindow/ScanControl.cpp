@@ -155,6 +155,7 @@ void TfrmMain::ScanCompleted(const std::shared_ptr<TScanTask> &task)
     }
     if (task->Ok) {
         FState.FRoot = std::move(task->Root);
+        FState.FScanRoots = std::move(task->Roots);
         FinishScan(true, QString());
         return;
     }
@@ -269,6 +270,7 @@ void TfrmMain::ClearResults()
     PaintBox4->Invalidate();
     FState.FSelectedFolder = nullptr;
     FState.FRoot.reset();
+    FState.FScanRoots.clear();
     FTreemap->Clear();
     FFolderMap->Clear();
     FHierMap->Clear();
@@ -330,6 +332,7 @@ void TfrmMain::FormDestroy()
     FState.FDisplayFiles.clear();
     FState.FSelectedFolder = nullptr;
     FState.FRoot.reset();
+    FState.FScanRoots.clear();
     FHierMap.reset();
     FFolderMap.reset();
     FTreemap.reset();

@@ -86,6 +86,7 @@ void TScanTask::Body()
     Ok = false;
     Err.clear();
     Root.reset();
+    Roots.clear();
     qint64 filesOff = 0;
     qint64 dirsOff = 0;
     qint64 bytesOff = 0;
@@ -114,6 +115,7 @@ void TScanTask::Body()
                 if (Context->IsCancelled())
                     break;
                 scanner.ResetCounters();
+                Roots.append(qs::platform::RecordScanRoot(drive));
                 std::unique_ptr<TDirNode> node = scanner.Scan(drive);
                 if (node && !Context->IsCancelled())
                     Root->AddChild(std::move(node));
@@ -126,6 +128,7 @@ void TScanTask::Body()
             }
         } else {
             scanner.ResetCounters();
+            Roots.append(qs::platform::RecordScanRoot(ScanPath));
             Root = scanner.Scan(ScanPath);
         }
         Ok = !Context->IsCancelled();

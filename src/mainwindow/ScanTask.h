@@ -9,6 +9,7 @@
 // the task no longer touches it.
 #pragma once
 
+#include "platform/ScanRoot.h"
 #include "scan/ScanModel.h"
 
 #include <QObject>
@@ -62,6 +63,8 @@ public:
     bool Ok = false;
     QString Err;
     std::unique_ptr<TDirNode> Root;
+    // The folders scanned into Root, recorded as each scan began.
+    qs::platform::ScanRoots Roots;
 
 private:
     void Body();

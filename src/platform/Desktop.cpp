@@ -30,12 +30,12 @@ bool IDesktop::ShowProperties(const QString &)
 
 void IDesktop::CopyToClipboard(const QString &) {}
 
-bool IDesktop::MoveToTrash(const QStringList &)
+bool IDesktop::MoveToTrash(const QStringList &, const ScanRoots &)
 {
     return false;
 }
 
-bool IDesktop::DeletePermanently(const QStringList &)
+bool IDesktop::DeletePermanently(const QStringList &, const ScanRoots &)
 {
     return false;
 }
@@ -65,10 +65,13 @@ public:
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
     }
-    bool MoveToTrash(const QStringList &paths) override { return MovePathsToTrash(paths); }
-    bool DeletePermanently(const QStringList &paths) override
+    bool MoveToTrash(const QStringList &paths, const ScanRoots &roots) override
     {
-        return DeletePathsPermanently(paths);
+        return MovePathsToTrash(paths, roots);
+    }
+    bool DeletePermanently(const QStringList &paths, const ScanRoots &roots) override
+    {
+        return DeletePathsPermanently(paths, roots);
     }
 };
 

@@ -9,6 +9,8 @@
 // only what its test looks at.
 #pragma once
 
+#include "ScanRoot.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,9 +38,11 @@ public:
     // Puts Unicode text on the clipboard (JoinPathsForClipboard makes the text).
     virtual void CopyToClipboard(const QString &text);
     // Moves every path to the trash; true only when every path was trashed.
-    virtual bool MoveToTrash(const QStringList &paths);
+    // Only items inside the scanned trees `roots` are touched (ScanRoot.h).
+    virtual bool MoveToTrash(const QStringList &paths, const ScanRoots &roots);
     // Deletes every path for good; true only when every path was removed.
-    virtual bool DeletePermanently(const QStringList &paths);
+    // Only items inside the scanned trees `roots` are touched (ScanRoot.h).
+    virtual bool DeletePermanently(const QStringList &paths, const ScanRoots &roots);
 };
 
 // The process-wide desktop: the real one unless a test installed another.

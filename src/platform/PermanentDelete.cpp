@@ -164,9 +164,9 @@ bool RemoveFolderTree(int parentFd, const QByteArray &name, const EntryStat &roo
 
 } // namespace
 
-bool DeleteItemPermanently(const QString &path)
+bool DeleteItemPermanently(const QString &path, const ScanRoots &roots)
 {
-    const ItemInParent item = OpenItemParent(path);
+    const ItemInParent item = OpenItemInScanTree(roots, path);
     if (!item.Parent.Valid())
         return false;
     const EntryStat s = StatEntry(item.Parent.Get(), item.Name.constData(), AT_SYMLINK_NOFOLLOW);
@@ -174,14 +174,17 @@ bool DeleteItemPermanently(const QString &path)
         return false;
     if (!s.IsDir)
         return ::unlinkat(item.Parent.Get(), item.Name.constData(), 0) == 0;
+    // A mount point would be emptied and then refuse to go: leave it whole.
+    if (!SameMount(s, StatEntry(item.Parent.Get(), "", AT_EMPTY_PATH)))
+        return false;
     return RemoveFolderTree(item.Parent.Get(), item.Name, s);
 }
 
-bool DeletePathsPermanently(const QStringList &paths)
+bool DeletePathsPermanently(const QStringList &paths, const ScanRoots &roots)
 {
     bool all = true;
     for (const QString &path : paths) {
-        if (!DeleteItemPermanently(path))
+        if (!DeleteItemPermanently(path, roots))
             all = false;
     }
     return all;

@@ -138,17 +138,6 @@ QByteArray TopDirOf(const QByteArray &canonicalFolder)
     return cur;
 }
 
-QByteArray AbsoluteFolder(const QByteArray &folder)
-{
-    if (folder.startsWith('/'))
-        return folder;
-    std::vector<char> buffer(PATH_MAX);
-    if (!::getcwd(buffer.data(), buffer.size()))
-        return {};
-    const QByteArray cwd(buffer.data());
-    return folder == "." ? cwd : Join(cwd, folder);
-}
-
 bool WriteAll(int fd, const QByteArray &data)
 {
     qsizetype done = 0;
@@ -224,9 +213,10 @@ int MoveIntoTrash(const QByteArray &trash, const ItemInParent &item, const QByte
     return EEXIST;
 }
 
+// The item's ParentPath is canonical (OpenItemInScanTree makes it so).
 bool MoveToVolumeTrash(const ItemInParent &item, const QByteArray &topdir)
 {
-    const QByteArray folder = CanonicalFolder(item.ParentPath);
+    const QByteArray &folder = item.ParentPath;
     if (folder.isEmpty() || topdir.isEmpty())
         return false;
     QByteArray relative;
@@ -275,9 +265,9 @@ QByteArray VolumeTrashFolder(const QByteArray &topdir)
     return {};
 }
 
-bool MoveItemToVolumeTrash(const QString &path, const QByteArray &topdir)
+bool MoveItemToVolumeTrash(const QString &path, const ScanRoots &roots, const QByteArray &topdir)
 {
-    const ItemInParent item = OpenItemParent(path);
+    const ItemInParent item = OpenItemInScanTree(roots, path);
     struct stat st
     {
     };
@@ -287,9 +277,9 @@ bool MoveItemToVolumeTrash(const QString &path, const QByteArray &topdir)
     return MoveToVolumeTrash(item, CanonicalFolder(topdir));
 }
 
-bool MoveItemToTrash(const QString &path)
+bool MoveItemToTrash(const QString &path, const ScanRoots &roots)
 {
-    const ItemInParent item = OpenItemParent(path);
+    const ItemInParent item = OpenItemInScanTree(roots, path);
     struct stat st
     {
     };
@@ -304,10 +294,7 @@ bool MoveItemToTrash(const QString &path)
     };
     if (homeReady && ::stat(Join(home, "files").constData(), &homeSt) == 0 &&
         homeSt.st_dev == st.st_dev) {
-        const QByteArray folder = AbsoluteFolder(item.ParentPath);
-        if (folder.isEmpty())
-            return false;
-        const int rc = MoveIntoTrash(home, item, Join(folder, item.Name));
+        const int rc = MoveIntoTrash(home, item, Join(item.ParentPath, item.Name));
         if (rc == 0)
             return true;
         if (rc != EXDEV) // same file system but another mount: the volume's trash
@@ -323,14 +310,14 @@ bool MoveItemToTrash(const QString &path)
         if (::stat(existing.constData(), &homeSt) != 0 || homeSt.st_dev == st.st_dev)
             return false;
     }
-    return MoveToVolumeTrash(item, TopDirOf(CanonicalFolder(item.ParentPath)));
+    return MoveToVolumeTrash(item, TopDirOf(item.ParentPath));
 }
 
-bool MovePathsToTrash(const QStringList &paths)
+bool MovePathsToTrash(const QStringList &paths, const ScanRoots &roots)
 {
     bool all = true;
     for (const QString &path : paths) {
-        if (!MoveItemToTrash(path))
+        if (!MoveItemToTrash(path, roots))
             all = false;
     }
     return all;

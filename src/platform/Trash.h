@@ -9,7 +9,12 @@
 // time) made exclusively before the item is renamed into files/. Nothing is ever
 // copied across file systems: an item no trash can take is left where it is and
 // reported as a failure. Trash folders are made with mode 0700.
+//
+// Only items of a scanned tree are trashed, reached from their scan root (see
+// ScanRoot.h); their records name the folder they were really in.
 #pragma once
+
+#include "ScanRoot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,13 +23,14 @@
 namespace qs::platform {
 
 // Moves one item (file, symbolic link or folder) to the trash. False when it
-// does not exist or no trash could take it; the item is then untouched.
-bool MoveItemToTrash(const QString &path);
+// does not exist, lies outside `roots` or cannot be reached inside them
+// (OpenItemInScanTree), or no trash could take it; the item is then untouched.
+bool MoveItemToTrash(const QString &path, const ScanRoots &roots);
 
 // Moves every path of the list to the trash in order; every path is attempted
 // even after a failure. True only when every path was trashed; an empty list
 // does nothing and succeeds.
-bool MovePathsToTrash(const QStringList &paths);
+bool MovePathsToTrash(const QStringList &paths, const ScanRoots &roots);
 
 // The home trash folder: $XDG_DATA_HOME/Trash when XDG_DATA_HOME is an absolute
 // path, else $HOME/.local/share/Trash (raw bytes).
@@ -39,7 +45,7 @@ QByteArray VolumeTrashFolder(const QByteArray &topdir);
 // Moves an item into the trash of the volume mounted at `topdir`, which must
 // hold it; the record's Path= is relative to `topdir`. Used for items on another
 // file system than the home trash.
-bool MoveItemToVolumeTrash(const QString &path, const QByteArray &topdir);
+bool MoveItemToVolumeTrash(const QString &path, const ScanRoots &roots, const QByteArray &topdir);
 
 // The text of a .trashinfo record for the encoded path, deleted at the given
 // local time (seconds since the epoch).

@@ -36,15 +36,15 @@ public:
         return fileManagerAnswers;
     }
     void CopyToClipboard(const QString &text) override { clipboard.append(text); }
-    bool MoveToTrash(const QStringList &paths) override
+    bool MoveToTrash(const QStringList &paths, const qs::platform::ScanRoots &roots) override
     {
         trashed.append(paths);
-        return qs::platform::MovePathsToTrash(paths);
+        return qs::platform::MovePathsToTrash(paths, roots);
     }
-    bool DeletePermanently(const QStringList &paths) override
+    bool DeletePermanently(const QStringList &paths, const qs::platform::ScanRoots &roots) override
     {
         deleted.append(paths);
-        return qs::platform::DeletePathsPermanently(paths);
+        return qs::platform::DeletePathsPermanently(paths, roots);
     }
 
     bool fileManagerAnswers = true;
@@ -109,6 +109,7 @@ protected:
         TScanContext context;
         TDiskScanner scanner(&context);
         frame->State().FRoot = scanner.Scan(tree.Path());
+        frame->State().FScanRoots = {qs::platform::RecordScanRoot(tree.Path())};
         ASSERT_TRUE(frame->State().FRoot);
         root = frame->State().FRoot.get();
     }

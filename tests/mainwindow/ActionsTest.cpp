@@ -443,9 +443,10 @@ TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheV
 
 TEST_F(ActionsFixture, DeletePathsSucceedsOnlyWhenEveryPathWasHandled)
 {
-    EXPECT_FALSE(DeletePaths({}, false));
-    EXPECT_FALSE(DeletePaths({}, true));
-    EXPECT_FALSE(DeletePaths({""}, false));
+    const qs::platform::ScanRoots &roots = frame->State().FScanRoots;
+    EXPECT_FALSE(DeletePaths({}, false, roots));
+    EXPECT_FALSE(DeletePaths({}, true, roots));
+    EXPECT_FALSE(DeletePaths({""}, false, roots));
     EXPECT_TRUE(desktop.trashed.isEmpty() && desktop.deleted.isEmpty());
 
     // The synthetic "(All Drives)" root is no path: nothing of the list is
@@ -454,16 +455,16 @@ TEST_F(ActionsFixture, DeletePathsSucceedsOnlyWhenEveryPathWasHandled)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.Path()));
     for (const bool toTrash : {false, true})
-        EXPECT_FALSE(DeletePaths({P("c/keep.txt"), "(All Drives)"}, toTrash));
+        EXPECT_FALSE(DeletePaths({P("c/keep.txt"), "(All Drives)"}, toTrash, roots));
     QDir::setCurrent(previous);
     EXPECT_TRUE(Exists(P("(All Drives)")));
     EXPECT_TRUE(Exists(P("c/keep.txt")));
     EXPECT_TRUE(desktop.trashed.isEmpty() && desktop.deleted.isEmpty());
 
     // One missing item fails the whole operation; the others are still removed.
-    EXPECT_FALSE(DeletePaths({P("a/one.txt"), P("a/missing")}, false));
+    EXPECT_FALSE(DeletePaths({P("a/one.txt"), P("a/missing")}, false, roots));
     EXPECT_FALSE(Exists(P("a/one.txt")));
-    EXPECT_TRUE(DeletePaths({P("a/two.bin"), P("a/two.bin")}, true));
+    EXPECT_TRUE(DeletePaths({P("a/two.bin"), P("a/two.bin")}, true, roots));
     EXPECT_FALSE(Exists(P("a/two.bin")));
     EXPECT_TRUE(Exists(P("c/keep.txt")));
 }
@@ -605,4 +606,49 @@ TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
         EXPECT_TRUE(Exists(P(kept))) << kept;
     EXPECT_EQ(list->topLevelItemCount(), rows);
     EXPECT_EQ(frame->FTreemap->Primary(), nullptr);
+}
+
+TEST_F(ActionsFixture, AFolderSwappedForALinkAfterTheScanIsNeverFollowed)
+{
+    frame->chPattern->setChecked(false);
+    QTest::mouseClick(frame->rbCustomPath, Qt::LeftButton);
+    QLineEdit *edit = frame->cmbCustomPath->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, tree.Path());
+    Click(frame->btnScan);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return frame->btnScan->isEnabled() && !frame->btnStop->isEnabled(); }, 15000));
+
+    // The scanned folder "b" is moved away and a link to a folder outside the
+    // scanned tree, holding a file of the same name, takes its place.
+    qs::test::TempTree outside;
+    outside.File("one.TXT", 7);
+    ASSERT_TRUE(QDir().rename(P("b"), P("b-moved")));
+    tree.Link(outside.Bytes(), "b");
+
+    ShowPage(frame->TabSheet1);
+    QTreeWidget *list = frame->lvFiles;
+    const QList<QTreeWidgetItem *> found = list->findItems(P("b/one.TXT"), Qt::MatchExactly, 5);
+    ASSERT_EQ(found.size(), 1);
+    const QRect rect = list->visualItemRect(found[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 5, rect.center().y()));
+
+    const struct
+    {
+        QToolButton *button;
+        const char *failure;
+    } cases[] = {{frame->btnRemoveToRecycleBin, "Failed to remove to Recycle Bin."},
+                 {frame->btnRemove, "Failed to delete."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failure);
+        boxes.texts.clear();
+        boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
+        Click(c.button);
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts[1], c.failure);
+    }
+    EXPECT_TRUE(Exists(outside.Path() + "/one.TXT"));
+    EXPECT_TRUE(Exists(P("b-moved/one.TXT")));
+    EXPECT_FALSE(Exists(P("home/.local/share/Trash/files/one.TXT")));
 }

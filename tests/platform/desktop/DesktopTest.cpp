@@ -100,8 +100,9 @@ TEST(Desktop, NewMembersHaveHarmlessDefaults)
     EXPECT_EQ(d.urls, QList<QUrl>{LocalFileUrl(kept)});
     EXPECT_FALSE(d.OpenFolderAndSelect(kept));
     EXPECT_FALSE(d.ShowProperties(kept));
-    EXPECT_FALSE(d.MoveToTrash({kept}));
-    EXPECT_FALSE(d.DeletePermanently({kept}));
+    const ScanRoots roots{RecordScanRoot(t.Path())};
+    EXPECT_FALSE(d.MoveToTrash({kept}, roots));
+    EXPECT_FALSE(d.DeletePermanently({kept}, roots));
     EXPECT_TRUE(Exists(t.Bytes("kept")));
 }
 
@@ -117,8 +118,9 @@ TEST(Desktop, RealDesktopCopiesTrashesAndDeletes)
     t.File("w/to-delete", 1);
     t.File("w/keep", 1);
     auto path = [&](const QByteArray &rel) { return DecodeFileName(t.Bytes(rel).toStdString()); };
-    EXPECT_TRUE(Desktop().MoveToTrash({path("w/to-trash")}));
-    EXPECT_TRUE(Desktop().DeletePermanently({path("w/to-delete")}));
+    const ScanRoots roots{RecordScanRoot(path("w"))};
+    EXPECT_TRUE(Desktop().MoveToTrash({path("w/to-trash")}, roots));
+    EXPECT_TRUE(Desktop().DeletePermanently({path("w/to-delete")}, roots));
     EXPECT_EQ(Names(t.Bytes("w")), QList<QByteArray>{"keep"});
     EXPECT_TRUE(Exists(t.Bytes("home/.local/share/Trash/files/to-trash")));
 }

@@ -17,6 +17,8 @@ class PermanentDeleteTest : public ::testing::Test
 protected:
     QString P(const QByteArray &rel) const { return DecodeFileName(t.Bytes(rel).toStdString()); }
     SafeTempTree t;
+    // The whole fixture folder as the scanned tree.
+    const qs::platform::ScanRoots roots{qs::platform::RecordScanRoot(t.Path())};
 };
 
 TEST_F(PermanentDeleteTest, RemovesExactlyTheSelectedItems)
@@ -26,7 +28,7 @@ TEST_F(PermanentDeleteTest, RemovesExactlyTheSelectedItems)
     t.File("w/dir/y", 1);
     t.File("w/dir-sibling/z", 1);
     t.File("w/keep.txt", 1);
-    ASSERT_TRUE(DeletePathsPermanently({P("w/a.txt"), P("w/dir/")}));
+    ASSERT_TRUE(DeletePathsPermanently({P("w/a.txt"), P("w/dir/")}, roots));
     EXPECT_EQ(Names(t.Bytes("w")), (QList<QByteArray>{"dir-sibling", "keep.txt"}));
     EXPECT_EQ(Names(t.Bytes("w/dir-sibling")), QList<QByteArray>{"z"});
 }
@@ -41,7 +43,7 @@ TEST_F(PermanentDeleteTest, NeverFollowsASymbolicLinkOutOfTheFolder)
     t.Link("../../outside", "w/dir/relative");
     t.Link(t.Bytes("outside/folder"), "w/top-link");
 
-    ASSERT_TRUE(DeletePathsPermanently({P("w/dir"), P("w/top-link")}));
+    ASSERT_TRUE(DeletePathsPermanently({P("w/dir"), P("w/top-link")}, roots));
     EXPECT_TRUE(Names(t.Bytes("w")).isEmpty());
     EXPECT_EQ(Names(t.Bytes("outside")), (QList<QByteArray>{"file", "folder"}));
     EXPECT_EQ(Names(t.Bytes("outside/folder")), QList<QByteArray>{"precious"});
@@ -54,7 +56,7 @@ TEST_F(PermanentDeleteTest, NamesThatAreNotUtf8)
     t.File("w/dir-" + odd + "/inner-" + odd, 1);
     t.File("w/dir-" + odd + "/" + odd + "/x", 1);
     t.File("w/keep", 1);
-    ASSERT_TRUE(DeletePathsPermanently({P("w/" + odd), P("w/dir-" + odd)}));
+    ASSERT_TRUE(DeletePathsPermanently({P("w/" + odd), P("w/dir-" + odd)}, roots));
     EXPECT_EQ(Names(t.Bytes("w")), QList<QByteArray>{"keep"});
 }
 
@@ -63,16 +65,17 @@ TEST_F(PermanentDeleteTest, FailsForMissingAndRepeatedPathsButHandlesTheOthers)
     t.File("w/a", 1);
     t.File("w/d/b", 1);
     t.File("w/c", 1);
-    EXPECT_FALSE(DeletePathsPermanently({P("w/a"), P("w/gone"), P("w/d"), P("w/d"), P("w/c")}));
+    EXPECT_FALSE(
+        DeletePathsPermanently({P("w/a"), P("w/gone"), P("w/d"), P("w/d"), P("w/c")}, roots));
     EXPECT_TRUE(Names(t.Bytes("w")).isEmpty());
 }
 
 TEST_F(PermanentDeleteTest, EmptyListSucceedsAndOddPathsFail)
 {
     t.File("w/a", 1);
-    EXPECT_TRUE(DeletePathsPermanently({}));
+    EXPECT_TRUE(DeletePathsPermanently({}, roots));
     for (const QString &odd : {QString(), QStringLiteral("/"), P("w/."), P("w/..")})
-        EXPECT_FALSE(DeletePathsPermanently({odd})) << odd.toStdString();
+        EXPECT_FALSE(DeletePathsPermanently({odd}, roots)) << odd.toStdString();
     EXPECT_EQ(Names(t.Bytes("w")), QList<QByteArray>{"a"});
 }
 
@@ -92,7 +95,7 @@ TEST_F(PermanentDeleteTest, TreeThousandsOfLevelsDeep)
     ASSERT_GE(fd, 0);
     ::close(fd);
     t.File("w/keep", 1);
-    ASSERT_TRUE(DeletePathsPermanently({P("w/deep")}));
+    ASSERT_TRUE(DeletePathsPermanently({P("w/deep")}, roots));
     EXPECT_EQ(Names(t.Bytes("w")), QList<QByteArray>{"keep"});
 }
 

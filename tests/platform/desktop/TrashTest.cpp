@@ -41,6 +41,12 @@ QByteArray RestorePath(const QByteArray &trash, const QByteArray &name)
         ReadRecord(trash + "/info/" + name + ".trashinfo").value("Path"));
 }
 
+// The whole fixture folder as the scanned tree.
+qs::platform::ScanRoots Roots(const SafeTempTree &t)
+{
+    return {qs::platform::RecordScanRoot(t.Path())};
+}
+
 QByteArray Uid()
 {
     return QByteArray::number(::getuid());
@@ -76,8 +82,8 @@ TEST_P(HomeTrash, MovesItemsWithRestoreRecordsAndTouchesNothingElse)
     t.Link(t.Bytes("target"), "work/link");
 
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    ASSERT_TRUE(
-        qs::platform::MovePathsToTrash({P(t, "work/a.txt"), P(t, "work/dir"), P(t, "work/link")}));
+    ASSERT_TRUE(qs::platform::MovePathsToTrash(
+        {P(t, "work/a.txt"), P(t, "work/dir"), P(t, "work/link")}, Roots(t)));
 
     const QByteArray trash = t.Bytes(c.Trash);
     EXPECT_EQ(Names(t.Bytes("work")), QList<QByteArray>{"keep.txt"});
@@ -127,7 +133,8 @@ TEST_F(TrashTest, CollidingNamesGetFreshNamesAndNeverReplaceAnything)
     t.File("home/.local/share/Trash/files/same.txt", 9);
     t.File("home/.local/share/Trash/files/same.txt.3", 33);
 
-    ASSERT_TRUE(qs::platform::MovePathsToTrash({P(t, "one/same.txt"), P(t, "two/same.txt")}));
+    ASSERT_TRUE(
+        qs::platform::MovePathsToTrash({P(t, "one/same.txt"), P(t, "two/same.txt")}, Roots(t)));
     EXPECT_EQ(RestorePath(trash, "same.txt.2"), t.Bytes("one/same.txt"));
     EXPECT_EQ(RestorePath(trash, "same.txt.4"), t.Bytes("two/same.txt"));
     EXPECT_EQ(QFileInfo(QString::fromUtf8(trash + "/files/same.txt.2")).size(), 1);
@@ -143,8 +150,8 @@ TEST_F(TrashTest, FailsForMissingAndRepeatedPathsButHandlesTheOthers)
     t.File("w/c", 1);
     ::unlink(t.Bytes("w/b").constData()); // removed outside the program
 
-    EXPECT_FALSE(
-        qs::platform::MovePathsToTrash({P(t, "w/a"), P(t, "w/b"), P(t, "w/c"), P(t, "w/a")}));
+    EXPECT_FALSE(qs::platform::MovePathsToTrash(
+        {P(t, "w/a"), P(t, "w/b"), P(t, "w/c"), P(t, "w/a")}, Roots(t)));
     EXPECT_TRUE(Names(t.Bytes("w")).isEmpty());
     EXPECT_EQ(Names(trash + "/files"), (QList<QByteArray>{"a", "c"}));
     EXPECT_EQ(Names(trash + "/info"), (QList<QByteArray>{"a.trashinfo", "c.trashinfo"}));
@@ -152,9 +159,9 @@ TEST_F(TrashTest, FailsForMissingAndRepeatedPathsButHandlesTheOthers)
 
 TEST_F(TrashTest, EmptyListSucceedsAndMakesNothing)
 {
-    EXPECT_TRUE(qs::platform::MovePathsToTrash({}));
+    EXPECT_TRUE(qs::platform::MovePathsToTrash({}, Roots(t)));
     EXPECT_FALSE(Exists(t.Bytes("home/.local")));
-    EXPECT_FALSE(qs::platform::MovePathsToTrash({QString()}));
+    EXPECT_FALSE(qs::platform::MovePathsToTrash({QString()}, Roots(t)));
 }
 
 TEST_F(TrashTest, NameThatIsNotUtf8KeepsItsBytes)
@@ -164,7 +171,7 @@ TEST_F(TrashTest, NameThatIsNotUtf8KeepsItsBytes)
     const QString path = P(t, "w/" + name);
     ASSERT_NE(path.toUtf8(), t.Bytes("w/" + name)); // really not UTF-8
 
-    ASSERT_TRUE(qs::platform::MoveItemToTrash(path));
+    ASSERT_TRUE(qs::platform::MoveItemToTrash(path, Roots(t)));
     EXPECT_TRUE(Exists(trash + "/files/" + name));
     const QByteArray record = ReadAll(trash + "/info/" + name + ".trashinfo");
     EXPECT_TRUE(record.contains("caf%E9%20%FF%25.txt")) << record.constData();
@@ -175,7 +182,7 @@ TEST_F(TrashTest, LongNameLeavesRoomForTheRecordSuffix)
 {
     const QByteArray name(250, 'n');
     t.File("w/" + name, 1);
-    ASSERT_TRUE(qs::platform::MoveItemToTrash(P(t, "w/" + name)));
+    ASSERT_TRUE(qs::platform::MoveItemToTrash(P(t, "w/" + name), Roots(t)));
     const QList<QByteArray> files = Names(trash + "/files");
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(Exists(trash + "/info/" + files[0] + ".trashinfo"));
@@ -219,7 +226,8 @@ TEST_P(VolumeTrash, PicksTheTrashFolderWithItsChecks)
 
     // Items go there with a Path= relative to the volume's top folder.
     t.File("vol/sub/f.txt", 3);
-    ASSERT_TRUE(qs::platform::MoveItemToVolumeTrash(P(t, "vol/sub/f.txt"), t.Bytes("vol")));
+    ASSERT_TRUE(
+        qs::platform::MoveItemToVolumeTrash(P(t, "vol/sub/f.txt"), Roots(t), t.Bytes("vol")));
     EXPECT_FALSE(Exists(t.Bytes("vol/sub/f.txt")));
     EXPECT_TRUE(Exists(expected + "/files/f.txt"));
     EXPECT_EQ(RestorePath(expected, "f.txt"), "sub/f.txt");
