@@ -1,13 +1,19 @@
 // Writes a deterministic synthetic tree that looks like a real disk, made of
 // sparse files so that it takes almost no disk space:
-//   qs_gen_tree FOLDER [FILES [FOLDERS [SEED]]]   (default 1,000,000 files in 100,000 folders)
+//   qs_gen_tree [--lopsided] FOLDER [FILES [FOLDERS [SEED]]]
+// (default 1,000,000 files in 100,000 folders)
 // Folders form a random recursive tree (average depth about 12); files fall
 // into folders with a heavy-tailed weight; sizes are log-normal; extensions
 // follow a skewed mix, some names have no dot or start with one; some files
 // share name and size (duplicates); a few symbolic links point back up.
+// --lopsided shapes the tree like a real home folder, where one top-level
+// folder ("Downloads", a source checkout) dominates: 90% of the folders and of
+// the files lie under the first of a dozen top-level folders, and no folder is
+// more than 20 levels deep.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -15,10 +21,23 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+constexpr int kTopFolders = 12;
+constexpr double kDominantShare = 0.9;
+constexpr int kMaxDepth = 20;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const bool lopsided = argc > 1 && std::strcmp(argv[1], "--lopsided") == 0;
+    if (lopsided) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qs_gen_tree FOLDER [FILES [FOLDERS [SEED]]]\n");
+        std::fprintf(stderr, "usage: qs_gen_tree [--lopsided] FOLDER [FILES [FOLDERS [SEED]]]\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -32,11 +51,29 @@ int main(int argc, char **argv)
     }
     std::vector<std::string> paths{root};
     paths.reserve(static_cast<size_t>(folders));
+    // Lopsided trees only: each folder's depth and whether it lies under the
+    // dominant top-level folder (the first one made).
+    std::vector<int> depth{0};
+    std::vector<char> dominant{0};
+    std::vector<size_t> inDominant, elsewhere{0};
     const char *stems[] = {"src",   "doc",          "cache",  "img",    "Photos",
                            "build", "node_modules", "lib",    "data",   ".config",
                            "tmp",   "Music",        "backup", "x86_64", "assets"};
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    auto pickParent = [&](long i) -> size_t {
+        if (!lopsided)
+            return std::uniform_int_distribution<size_t>(0, paths.size() - 1)(rng);
+        if (i <= kTopFolders)
+            return 0;
+        for (;;) {
+            const auto &pool = coin(rng) < kDominantShare ? inDominant : elsewhere;
+            const size_t p = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
+            if (depth[p] < kMaxDepth)
+                return p;
+        }
+    };
     for (long i = 1; i < folders; ++i) {
-        const size_t parent = std::uniform_int_distribution<size_t>(0, paths.size() - 1)(rng);
+        const size_t parent = pickParent(i);
         std::string p = paths[parent] + "/" + stems[rng() % 15] + "_" + std::to_string(i);
         if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) {
             std::perror(p.c_str());
@@ -45,14 +82,29 @@ int main(int argc, char **argv)
         if (i % 1000 == 0) // a link back to the parent: must be neither entered nor counted
             [[maybe_unused]]
             int rc = symlink("..", (p + "/up-link").c_str());
+        if (lopsided) {
+            const bool dom = i == 1 || dominant[parent];
+            depth.push_back(depth[parent] + 1);
+            dominant.push_back(dom);
+            (dom ? inDominant : elsewhere).push_back(paths.size());
+        }
         paths.push_back(std::move(p));
     }
 
-    // Heavy-tailed folder weights: a few folders hold many files.
+    // Heavy-tailed folder weights: a few folders hold many files. A lopsided
+    // tree scales the weights so that the dominant folder's share of the files
+    // matches its share of the folders.
     std::vector<double> weights(paths.size());
     std::uniform_real_distribution<double> unit(1e-9, 1.0);
     for (double &w : weights)
         w = std::pow(unit(rng), -1.0 / 1.2);
+    if (lopsided) {
+        double dom = 0, rest = 0;
+        for (size_t i = 0; i < paths.size(); ++i)
+            (dominant[i] ? dom : rest) += weights[i];
+        for (size_t i = 0; i < paths.size(); ++i)
+            weights[i] *= dominant[i] ? kDominantShare / dom : (1 - kDominantShare) / rest;
+    }
     std::discrete_distribution<size_t> pickFolder(weights.begin(), weights.end());
 
     const char *exts[] = {".txt",  ".jpg", ".png", ".js",  ".h",   ".cpp", ".py",

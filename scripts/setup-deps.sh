@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
     xvfb x11-apps x11-utils imagemagick xdotool dbus-x11
-    gdu bc clang-format
+    gdu ncdu bc clang-format
 )
 
 missing=()
