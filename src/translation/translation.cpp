@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -97,10 +99,33 @@ void SaveLanguageCode(const QString &code)
     settings.sync();
 }
 
+QStringList TranslationFileCandidates(const QString &programDir)
+{
+    const QString name = QStringLiteral("transl.dt");
+    const QDir dir(programDir);
+    QStringList candidates = {
+        dir.filePath(name),
+        QDir::cleanPath(dir.filePath(QStringLiteral("../share/quiltspan/") + name)),
+    };
+    for (const QString &dataDir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        candidates.append(QDir(dataDir).filePath(QStringLiteral("quiltspan/") + name));
+    return candidates;
+}
+
+QString FindTranslationFile(const QString &programDir)
+{
+    const QStringList candidates = TranslationFileCandidates(programDir);
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return candidates.first();
+}
+
 void LoadTranslations()
 {
-    LoadTranslationsFrom(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("transl.dt")));
+    LoadTranslationsFrom(FindTranslationFile(QCoreApplication::applicationDirPath()));
 }
 
 void LoadTranslationsFrom(const QString &filePath)

@@ -2,9 +2,9 @@
 //
 // Every user-visible text that the program translates is written in English and
 // passed through Translate, which returns it in the language the user chose. The
-// table is read once at start-up from "transl.dt" beside the executable
-// (LoadTranslations); the language menu changes the current language while the
-// program runs and saves its code in the per-user setting "CurrentLanguage".
+// table is read once at start-up from "transl.dt" (LoadTranslations; where it is
+// looked for is TranslationFileCandidates); the language menu changes the current language while
+// the program runs and saves its code in the per-user setting "CurrentLanguage".
 //
 // One way to write a translated text, so that a test can find every text in the
 // sources and check that the table holds it: Translate(u"Text") with the literal
@@ -26,10 +26,21 @@
 // code, entries 2 and up the texts. Column 0 is English. All columns are equally long.
 using TTranslationTable = std::vector<QStringList>;
 
-// Reads the saved language and "transl.dt" from the executable's folder.
+// Reads the saved language and the first "transl.dt" that FindTranslationFile finds
+// for the executable's folder.
 void LoadTranslations();
 // The same with the table file given; start-up and tests share it.
 void LoadTranslationsFrom(const QString &filePath);
+
+// Where "transl.dt" is looked for, in this order: in `programDir` (the build
+// tree puts it beside the binary), in ../share/quiltspan/ relative to it (an
+// installed copy: bin/quiltspan and share/quiltspan/transl.dt under one prefix),
+// then in quiltspan/ under each XDG data folder ($XDG_DATA_HOME, then each of
+// $XDG_DATA_DIRS), which finds a copy installed under another prefix.
+QStringList TranslationFileCandidates(const QString &programDir);
+// The first candidate that is a file (not a folder or a device); the first
+// candidate when none is, which then loads as a missing table.
+QString FindTranslationFile(const QString &programDir);
 
 // The text in the current language, or the text itself.
 QString Translate(QStringView text);
