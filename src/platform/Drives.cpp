@@ -1,15 +1,24 @@
 #include "Drives.h"
 
-#include <QDir>
-#include <QFile>
+#include "FileNames.h"
+
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 
 namespace qs::platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool IsDiskFileSystem(const QByteArray &type)
 {
@@ -21,44 +30,173 @@ bool IsDiskFileSystem(const QByteArray &type)
     return kDiskTypes.contains(type);
 }
 
+// True when the folder `inner` of a file system lies in or below `outer`.
+bool IsWithin(const QByteArray &inner, const QByteArray &outer)
+{
+    if (outer == "/" || inner == outer)
+        return true;
+    return inner.startsWith(outer) && inner.at(outer.size()) == '/';
+}
+
+// One question to a mount, asked on a thread of its own. The thread outlives a
+// caller that stops waiting; it ends whenever the kernel lets the call return.
+struct Probe
+{
+    Clock::time_point Started = Clock::now();
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Finished = false;
+    qint64 Value = 0;
+};
+
+// Probes still running, by question, so a blocked one is joined instead of
+// asked again. Never destroyed: a probe may end while the process exits.
+struct ProbeRegistry
+{
+    std::mutex Lock;
+    std::map<QByteArray, std::shared_ptr<Probe>> Running;
+};
+
+ProbeRegistry &Registry()
+{
+    static auto *registry = new ProbeRegistry;
+    return *registry;
+}
+
+std::shared_ptr<Probe> StartProbe(const QByteArray &key, std::function<qint64()> work)
+{
+    ProbeRegistry &registry = Registry();
+    const std::lock_guard guard(registry.Lock);
+    if (const auto found = registry.Running.find(key); found != registry.Running.end())
+        return found->second;
+    auto probe = std::make_shared<Probe>();
+    try {
+        std::thread([key, probe, work = std::move(work)] {
+            const qint64 value = work();
+            {
+                const std::lock_guard done(probe->Lock);
+                probe->Value = value;
+                probe->Finished = true;
+            }
+            probe->Changed.notify_all();
+            ProbeRegistry &r = Registry();
+            const std::lock_guard forget(r.Lock);
+            if (const auto it = r.Running.find(key); it != r.Running.end() && it->second == probe)
+                r.Running.erase(it);
+        }).detach();
+    } catch (const std::system_error &) {
+        return nullptr; // no thread to be had: the mount counts as not answering
+    }
+    registry.Running.emplace(key, probe);
+    return probe;
+}
+
+// Waits until the deadline, or no longer than `limit` after the probe began: a
+// probe still blocked from an earlier call has had its time already.
+std::optional<qint64> Await(const std::shared_ptr<Probe> &probe, Clock::time_point deadline,
+                            std::chrono::milliseconds limit)
+{
+    if (!probe)
+        return std::nullopt;
+    deadline = std::min(deadline, probe->Started + limit);
+    std::unique_lock lock(probe->Lock);
+    if (!probe->Changed.wait_until(lock, deadline, [&] { return probe->Finished; }))
+        return std::nullopt;
+    return probe->Value;
+}
+
+std::shared_ptr<Probe> ProbeIsFolder(const QByteArray &path)
+{
+    return StartProbe("folder:" + path, [path] {
+        struct stat st
+        {
+        };
+        return qint64(::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode));
+    });
+}
+
+std::shared_ptr<Probe> ProbeUsedBytes(const QByteArray &path)
+{
+    return StartProbe("used:" + path, [path]() -> qint64 {
+        struct statvfs info
+        {
+        };
+        if (::statvfs(path.constData(), &info) != 0)
+            return 0;
+        const quint64 fragment = info.f_frsize ? info.f_frsize : info.f_bsize;
+        const quint64 total = quint64(info.f_blocks) * fragment;
+        const quint64 free = quint64(info.f_bfree) * fragment;
+        if (total <= free)
+            return 0;
+        return qint64(std::min<quint64>(total - free, quint64(INT64_MAX)));
+    });
+}
+
 } // namespace
+
+std::vector<MountEntry> DriveMounts(const std::vector<MountEntry> &mounts)
+{
+    std::vector<MountEntry> candidates;
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        const MountEntry &m = mounts[i];
+        if (!IsDiskFileSystem(m.FsType) || m.MountPoint.endsWith("//deleted"))
+            continue;
+        const bool hidden =
+            std::any_of(mounts.begin() + qsizetype(i) + 1, mounts.end(),
+                        [&](const MountEntry &later) { return later.MountPoint == m.MountPoint; });
+        if (!hidden)
+            candidates.push_back(m);
+    }
+    // Whole file systems first, then the shortest mount point: those are kept
+    // when the same folder of a device is mounted more than once.
+    std::sort(candidates.begin(), candidates.end(), [](const MountEntry &a, const MountEntry &b) {
+        if (a.Root.size() != b.Root.size())
+            return a.Root.size() < b.Root.size();
+        if (a.MountPoint.size() != b.MountPoint.size())
+            return a.MountPoint.size() < b.MountPoint.size();
+        return a.MountPoint < b.MountPoint;
+    });
+    std::vector<MountEntry> kept;
+    for (const MountEntry &m : candidates) {
+        const bool reachable = std::any_of(kept.begin(), kept.end(), [&](const MountEntry &k) {
+            return k.Device == m.Device && IsWithin(m.Root, k.Root);
+        });
+        if (!reachable)
+            kept.push_back(m);
+    }
+    std::sort(kept.begin(), kept.end(), [](const MountEntry &a, const MountEntry &b) {
+        return a.MountPointPath() < b.MountPointPath();
+    });
+    return kept;
+}
 
 QStringList ListDrives()
 {
-    QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    std::sort(volumes.begin(), volumes.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
-        return a.rootPath() < b.rootPath();
-    });
+    return ListDrivesOf(ReadMountInfo(), kDriveAnswerLimit);
+}
+
+QStringList ListDrivesOf(const std::vector<MountEntry> &mounts, std::chrono::milliseconds limit)
+{
+    const std::vector<MountEntry> drives = DriveMounts(mounts);
+    // Every mount is asked at once; all answers are awaited until one deadline.
+    std::vector<std::shared_ptr<Probe>> probes;
+    probes.reserve(drives.size());
+    for (const MountEntry &m : drives)
+        probes.push_back(ProbeIsFolder(m.MountPoint));
+    const Clock::time_point deadline = Clock::now() + limit;
     QStringList roots;
-    QSet<QByteArray> devices;
-    for (const QStorageInfo &volume : volumes) {
-        if (!volume.isValid() || !volume.isReady() || !IsDiskFileSystem(volume.fileSystemType()))
-            continue;
-        // The same device mounted again (a bind mount, say) would count its files
-        // twice; the mount with the shortest root path is kept.
-        if (devices.contains(volume.device()))
-            continue;
-        if (!QDir(volume.rootPath()).exists())
-            continue;
-        devices.insert(volume.device());
-        roots.append(volume.rootPath());
-    }
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (Await(probes[i], deadline, limit).value_or(0) != 0)
+            roots.append(drives[i].MountPointPath());
     return roots;
 }
 
-qint64 GetDriveUsedBytes(const QString &root)
+qint64 GetDriveUsedBytes(const QString &root, std::chrono::milliseconds limit)
 {
-    struct statvfs info
-    {
-    };
-    if (::statvfs(QFile::encodeName(root).constData(), &info) != 0)
+    const QByteArray path = EncodeFileName(root);
+    if (path.isEmpty() || path.contains('\0'))
         return 0;
-    const quint64 fragment = info.f_frsize ? info.f_frsize : info.f_bsize;
-    const quint64 total = quint64(info.f_blocks) * fragment;
-    const quint64 free = quint64(info.f_bfree) * fragment;
-    if (total <= free)
-        return 0;
-    return qint64(std::min<quint64>(total - free, quint64(INT64_MAX)));
+    return Await(ProbeUsedBytes(path), Clock::now() + limit, limit).value_or(0);
 }
 
 } // namespace qs::platform
