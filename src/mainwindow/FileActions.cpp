@@ -8,6 +8,7 @@
 #include "Formatting.h"
 #include "MainForm.h"
 #include "ModePage.h"
+#include "OnlyFilesView.h"
 #include "PropertiesDialog.h"
 #include "TreeNodes.h"
 #include "platform/Desktop.h"
@@ -26,10 +27,6 @@ using qs::platform::Desktop;
 using qs::platform::ItemExists;
 
 namespace {
-
-// `lvFiles` keeps a row's full path in its fifth sub-item, the hidden column
-// after the caption and four visible sub-items.
-constexpr int kFilesFullPathColumn = 5;
 
 void AddPath(QStringList &paths, const QString &path)
 {
@@ -143,8 +140,8 @@ QStringList TfrmMain::GetSelectedPaths() const
     const QWidget *page = PageControl1->currentWidget();
     if (page == TabSheet1) {
         for (const QTreeWidgetItem *row : SelectedRows(lvFiles))
-            if (row->columnCount() > kFilesFullPathColumn)
-                AddPath(paths, row->text(kFilesFullPathColumn));
+            if (row->columnCount() > TOnlyFilesView::colFullPath)
+                AddPath(paths, row->text(TOnlyFilesView::colFullPath));
     } else if (page == TabSheet2) {
         QList<QTreeWidgetItem *> rows = SelectedRows(lvFilesOfSelectedFolder);
         if (rows.isEmpty())

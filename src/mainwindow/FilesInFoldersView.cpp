@@ -8,6 +8,7 @@
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/TextKeys.h"
+#include "scan/TreeShaping.h"
 #include "treemap/Treemap.h"
 
 #include <QTreeWidget>
@@ -19,22 +20,6 @@ namespace {
 QString NodeText(const QString &name, qint64 size)
 {
     return FormatText(u"%s  [%s]", {name, FormatBytes(size)});
-}
-
-// Subfolders largest first, recursively. Only the owning pointers move, so
-// every reference into the tree stays valid. Files are not moved: other views
-// hold their addresses; they are ordered when their folder's node is filled.
-void SortDir(TDirNode &dir)
-{
-    std::vector<TDirNode *> stack{&dir};
-    while (!stack.empty()) {
-        TDirNode *node = stack.back();
-        stack.pop_back();
-        std::sort(node->Children.begin(), node->Children.end(),
-                  [](const auto &a, const auto &b) { return a->TotalSize > b->TotalSize; });
-        for (const auto &child : node->Children)
-            stack.push_back(child.get());
-    }
 }
 
 bool HasContent(const TDirNode &dir)
@@ -116,7 +101,9 @@ void TFilesInFoldersView::BuildFoldersAndFilesTree()
     TDirNode *root = FForm.State().FRoot.get();
     if (!root)
         return;
-    SortDir(*root);
+    // Files are not moved: other views hold their addresses; they are ordered
+    // when their folder's node is filled.
+    SortChildrenBySize(*root);
     QTreeWidgetItem *node = AddDirNode(nullptr, root);
     tree->setCurrentItem(node);
 }

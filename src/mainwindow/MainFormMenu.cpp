@@ -40,11 +40,7 @@ QUrl SiteUrl(const QString &path)
     return url;
 }
 
-#ifdef Q_OS_WIN
-const QString kLineBreak = QStringLiteral("\r\n");
-#else
 const QString kLineBreak = QStringLiteral("\n");
-#endif
 
 } // namespace
 

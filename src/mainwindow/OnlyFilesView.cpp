@@ -1,5 +1,6 @@
 #include "OnlyFilesView.h"
 
+#include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
 #include "Formatting.h"
@@ -26,19 +27,6 @@ namespace {
 
 // Rows added between two progress steps of the fill.
 constexpr int kRowsPerStep = 250;
-constexpr int kColorRole = Qt::UserRole;
-
-// Re-enables painting of a list at the end of a batch update.
-class TBatchUpdate
-{
-public:
-    explicit TBatchUpdate(QWidget *list) : FList(list) { FList->setUpdatesEnabled(false); }
-    ~TBatchUpdate() { FList->setUpdatesEnabled(true); }
-    Q_DISABLE_COPY_MOVE(TBatchUpdate)
-
-private:
-    QWidget *FList;
-};
 
 // The user's time separator: the first character after the hours of the
 // locale's short time format.
@@ -117,16 +105,8 @@ QTreeWidgetItem *FirstItemOf(const QTreeWidget *list, const QItemSelection &sele
 TOnlyFilesView::TOnlyFilesView(TfrmMain &frame) : FFrame(frame), FState(frame.State())
 {
     TSystemIcons::InitSystemImageList();
-    frame.lvExt->setItemDelegateForColumn(
-        colColor, new TColorCellDelegate(
-                      colColor,
-                      [this](const QModelIndex &index) -> std::optional<TColor> {
-                          const QVariant color = index.data(kColorRole);
-                          if (FState.ShuttingDown || !color.isValid())
-                              return std::nullopt;
-                          return TColor(color.toUInt());
-                      },
-                      frame.lvExt));
+    // The "Color" column shows the colour each row keeps.
+    InstallRowColorDelegate(frame.lvExt, colColor, [this] { return FState.ShuttingDown; });
     connect(frame.lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOnlyFilesView::FilesSelectionChanged);
     connect(frame.lvExt->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -275,7 +255,7 @@ void TOnlyFilesView::PopulateExtList()
                                                  FormatPercent(agg.Bytes, total),
                                                  QString::number(agg.Files)},
                                      colExt, key, FIcons);
-        row->setData(colColor, kColorRole, QVariant::fromValue(uint(agg.Color)));
+        SetRowColor(row, colColor, agg.Color);
         rows.append(row);
     }
     list->addTopLevelItems(rows);

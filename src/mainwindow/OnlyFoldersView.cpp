@@ -7,6 +7,7 @@
 #include "MainForm.h"
 #include "SyncingScope.h"
 #include "TreeNodes.h"
+#include "scan/TreeShaping.h"
 #include "translation/translation.h"
 #include "treemap/Treemap.h"
 
@@ -36,18 +37,8 @@ TOnlyFoldersView::TOnlyFoldersView(TfrmMain &frame) : FFrame(frame), FState(fram
 {
     TSystemIcons::InitSystemImageList();
     QTreeWidget *legend = frame.lvFilesOfSelectedFolder;
-    legend->setItemDelegateForColumn(
-        colColor, new TColorCellDelegate(
-                      colColor,
-                      [this, legend](const QModelIndex &index) -> std::optional<TColor> {
-                          if (FState.ShuttingDown || !FState.FRoot)
-                              return std::nullopt;
-                          const TDirNode *folder = NodeFolder(legend->topLevelItem(index.row()));
-                          if (!folder)
-                              return std::nullopt;
-                          return TFolderTreemapLayout::FolderColor(*folder);
-                      },
-                      legend));
+    // The "Color" column shows the colour each row keeps.
+    InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
     connect(frame.tvFolders, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { tvFoldersChange(current); });
     connect(legend->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -110,21 +101,6 @@ int TOnlyFoldersView::CountFolders(const TDirNode *root)
     return count;
 }
 
-void TOnlyFoldersView::SortChildrenBySize(TDirNode *root)
-{
-    if (!root)
-        return;
-    std::vector<TDirNode *> stack{root};
-    while (!stack.empty()) {
-        TDirNode *node = stack.back();
-        stack.pop_back();
-        std::sort(node->Children.begin(), node->Children.end(),
-                  [](const auto &a, const auto &b) { return a->TotalSize > b->TotalSize; });
-        for (const auto &child : node->Children)
-            stack.push_back(child.get());
-    }
-}
-
 void TOnlyFoldersView::BuildFoldersTree()
 {
     TDirNode *root = FState.FRoot.get();
@@ -154,7 +130,7 @@ void TOnlyFoldersView::BuildFoldersTree()
         FFrame.pb->setValue(0);
         FState.SetStatus(
             FormatText(Translate(u"Building folders tree... 0 / %d"), {QString::number(total)}));
-        SortChildrenBySize(root);
+        SortChildrenBySize(*root);
         {
             const TBatchUpdate batch(tree);
             tree->clear();
@@ -225,6 +201,7 @@ void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
             FormatPercent(folder->TotalSize, sum), QString::number(folder->TotalFiles)});
         row->setIcon(colFolder, folderIcon);
         SetFolderNode(row, folder);
+        SetRowColor(row, colColor, TFolderTreemapLayout::FolderColor(*folder));
         rows.append(row);
     }
     legend->addTopLevelItems(rows);

@@ -39,8 +39,6 @@ public:
 
     // The folders below `root` (the root not counted).
     static int CountFolders(const TDirNode *root);
-    // Sorts every `Children` list below and at `root` by `TotalSize`, largest first.
-    static void SortChildrenBySize(TDirNode *root);
 
 private:
     void SelectAndExpand(QTreeWidgetItem *node);

@@ -28,11 +28,7 @@ constexpr size_t kDisplayFilesCap = 5000;
 // Folders visited between two looks at pending messages while flattening.
 constexpr int kFlattenFoldersPerStep = 20000;
 
-#ifdef Q_OS_WIN
-const QString kLineBreak = QStringLiteral("\r\n");
-#else
 const QString kLineBreak = QStringLiteral("\n");
-#endif
 
 // Runs `work` on a worker thread and lets pending messages run on this thread
 // until it has ended, so that a long step does not freeze the window. `work`

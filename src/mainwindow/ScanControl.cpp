@@ -3,8 +3,11 @@
 // and what happens to a running scan when the window closes.
 #include "CanvasModes.h"
 #include "DuplicatesView.h"
+#include "FilesInFoldersView.h"
 #include "Formatting.h"
 #include "MainForm.h"
+#include "OnlyFilesView.h"
+#include "OnlyFoldersView.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
 #include "platform/Clock.h"
@@ -327,6 +330,12 @@ void TfrmMain::FormDestroy()
         if (canvas)
             canvas->SetMode(nullptr);
     }
+    // The views unhook themselves from the canvas modes and the selection rules:
+    // they go while both still exist (members would go in the opposite order).
+    FOnlyFoldersView.reset();
+    FOnlyFilesView.reset();
+    FDuplicatesView.reset();
+    FFilesInFoldersView.reset();
     FDupeMap.reset();
     FState.FAllFiles.clear();
     FState.FDisplayFiles.clear();
