@@ -4,7 +4,7 @@
 # pipeline are done, takes a screenshot of each mode and closes the window through
 # File > Exit, which must end the program with exit code 0.
 #
-#   scripts/e2e.sh [BINARY] [OUTPUT_DIR]     (default: build/quiltspan, e2e-shots)
+#   scripts/e2e.sh [BINARY] [OUTPUT_DIR]     (default: build/release/quiltspan, e2e-shots)
 #
 # Needs Xvfb, xdotool, xwd and ImageMagick's convert (scripts/setup-deps.sh).
 # The window covers the 1366x768 screen (no window manager), so the controls sit
@@ -13,7 +13,7 @@
 # text, not the short "Ready"; the screenshots show the text itself.
 set -euo pipefail
 
-binary=${1:-build/quiltspan}
+binary=${1:-build/release/quiltspan}
 outdir=${2:-e2e-shots}
 [ -x "$binary" ] || { echo "e2e.sh: $binary is not an executable" >&2; exit 1; }
 for tool in Xvfb xdotool xwd convert; do

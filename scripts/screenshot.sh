@@ -4,7 +4,7 @@
 # file in a temporary XDG_CONFIG_HOME. Builds nothing.
 #
 #   scripts/screenshot.sh BINARY [OUTPUT_DIR] [LANGUAGE_CODE...]
-#   scripts/screenshot.sh build/quiltspan shots en de
+#   scripts/screenshot.sh build/release/quiltspan shots en de
 #
 # Needs Xvfb, xwd and ImageMagick's convert. SCREEN_SIZE (default 1366x768) and
 # WAIT_SECONDS (default 4) can be set in the environment.

@@ -1,5 +1,7 @@
 // Watches for modal windows that a test's click opens and answers them as a user
-// would: a message box is read and confirmed with OK; `onDialog` may act on others.
+// would: a message box is read (text and icon) and answered with the next button
+// of `answers`, or, when that list is empty, with No where the box asks and OK
+// otherwise; `onWindow` may act on other windows.
 #pragma once
 
 #include <QAbstractButton>
@@ -15,13 +17,16 @@ class ModalWatcher
 public:
     ModalWatcher()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
-        m_timer.start(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
+        FTimer.start(5);
     }
 
     // Called for every visible top-level window that is not a message box, on each look.
     std::function<void(QWidget *)> onWindow;
+    // The buttons to press in the next boxes, in order.
+    QList<QMessageBox::StandardButton> answers;
     QStringList messageTexts;
+    QList<QMessageBox::Icon> icons;
 
 private:
     void Look()
@@ -31,12 +36,22 @@ private:
                 continue;
             if (auto *box = qobject_cast<QMessageBox *>(window)) {
                 messageTexts.append(box->text());
-                box->button(QMessageBox::Ok)->click();
+                icons.append(box->icon());
+                Answer(box);
             } else if (onWindow) {
                 onWindow(window);
             }
         }
     }
+    void Answer(QMessageBox *box)
+    {
+        QMessageBox::StandardButton answer =
+            answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
+        if (!box->button(answer))
+            answer = QMessageBox::Ok;
+        if (QAbstractButton *button = box->button(answer))
+            button->click();
+    }
 
-    QTimer m_timer;
+    QTimer FTimer;
 };

@@ -1,90 +1,22 @@
 // A shown main window for the file-action tests, a desktop that records what
 // would be opened, revealed or shown (removals still reach the real trash and
-// delete), and a small scanned tree inside a temporary folder whose objects the
-// tests put into the window's lists and trees, as the mode views do.
+// delete), a watcher that answers the message boxes, and a small scanned tree inside a temporary
+// folder whose objects the tests put into the window's lists and trees, as the mode views do.
 #pragma once
 
 #include "FrameFixture.h"
+#include "ModalWatcher.h"
+#include "RecordingDesktop.h"
 #include "TempTree.h"
-#include "platform/Desktop.h"
 #include "platform/PermanentDelete.h"
 #include "platform/Trash.h"
 #include "scan/DiskScanner.h"
 #include "scan/ScanModel.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 #include <utility>
-
-class RecordingDesktop final : public qs::platform::IDesktop
-{
-public:
-    bool OpenUrl(const QUrl &url) override { return openedUrls.append(url), true; }
-    bool StartProgram(const QString &program, const QStringList &arguments) override
-    {
-        return startedPrograms.append(program + u' ' + arguments.join(u' ')), true;
-    }
-    bool OpenItem(const QString &path) override { return opened.append(path), true; }
-    bool OpenFolderAndSelect(const QString &path) override { return revealed.append(path), true; }
-    bool ShowProperties(const QString &path) override
-    {
-        properties.append(path);
-        return fileManagerAnswers;
-    }
-    void CopyToClipboard(const QString &text) override { clipboard.append(text); }
-    bool MoveToTrash(const QStringList &paths, const qs::platform::ScanRoots &roots) override
-    {
-        trashed.append(paths);
-        return qs::platform::MovePathsToTrash(paths, roots);
-    }
-    bool DeletePermanently(const QStringList &paths, const qs::platform::ScanRoots &roots) override
-    {
-        deleted.append(paths);
-        return qs::platform::DeletePathsPermanently(paths, roots);
-    }
-
-    bool fileManagerAnswers = true;
-    QList<QUrl> openedUrls;
-    QStringList startedPrograms, opened, revealed, properties, clipboard;
-    QList<QStringList> trashed, deleted;
-};
-
-// Answers every message box with the next answer of its list (No when the list
-// is empty) and keeps its text and icon.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
-        FTimer.start(5);
-    }
-    QList<QMessageBox::StandardButton> answers;
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-
-private:
-    void Look()
-    {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(window);
-            if (!box || !box->isVisible())
-                continue;
-            texts.append(box->text());
-            icons.append(box->icon());
-            QMessageBox::StandardButton answer =
-                answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
-            if (!box->button(answer))
-                answer = QMessageBox::Ok;
-            box->button(answer)->click();
-        }
-    }
-    QTimer FTimer;
-};
 
 class ActionsFixture : public FrameFixture
 {
@@ -105,6 +37,8 @@ protected:
         tree.File("b/sub/three.dat", 300);
         tree.File("c/keep.txt", 10);
         Start();
+        desktop.trashWith = &qs::platform::MovePathsToTrash;
+        desktop.deleteWith = &qs::platform::DeletePathsPermanently;
         qs::platform::SetDesktopForTesting(&desktop);
         TScanContext context;
         TDiskScanner scanner(&context);
@@ -133,7 +67,7 @@ protected:
 
     qs::test::TempTree tree;
     RecordingDesktop desktop;
-    BoxAnswerer boxes;
+    ModalWatcher boxes;
     TDirNode *root = nullptr;
     QByteArray oldHome, oldDataHome;
 };

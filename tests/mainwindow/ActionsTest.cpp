@@ -326,7 +326,7 @@ TEST_F(ActionsFixture, TrashMovesTheSelectedItemsIntoTheTrashWithRestoreInformat
 
     Click(frame->btnRemoveToRecycleBin);
 
-    EXPECT_EQ(boxes.texts, QStringList{"Move 2 item(s) to Recycle Bin?"});
+    EXPECT_EQ(boxes.messageTexts, QStringList{"Move 2 item(s) to Recycle Bin?"});
     EXPECT_EQ(boxes.icons, QList{QMessageBox::Question});
     const QString trash = P("home/.local/share/Trash");
     for (const auto &[original, name] : {std::pair{"a/one.txt", "one.txt"}, {"b", "b"}}) {
@@ -365,7 +365,8 @@ TEST_F(ActionsFixture, DeleteRemovesExactlyTheSelectedItemsCountingAPathGathered
 
     frame->RemoveCompletely1->trigger();
 
-    EXPECT_EQ(boxes.texts, QStringList{"Permanently delete 3 item(s)? (This cannot be undone)"});
+    EXPECT_EQ(boxes.messageTexts,
+              QStringList{"Permanently delete 3 item(s)? (This cannot be undone)"});
     EXPECT_EQ(boxes.icons, QList{QMessageBox::Warning});
     EXPECT_FALSE(Exists(P("a/one.txt")));
     EXPECT_FALSE(Exists(P("b/one.TXT")));
@@ -380,7 +381,7 @@ TEST_F(ActionsFixture, DeleteRemovesExactlyTheSelectedItemsCountingAPathGathered
     selection.Add(Folder("b"));
     boxes.answers = {QMessageBox::Yes};
     Click(frame->btnRemove);
-    EXPECT_EQ(boxes.texts.size(), 2); // no failure box
+    EXPECT_EQ(boxes.messageTexts.size(), 2); // no failure box
     EXPECT_FALSE(Exists(P("b")));
     EXPECT_TRUE(Exists(P("a/two.bin")));
 }
@@ -398,8 +399,9 @@ TEST_F(ActionsFixture, NoInTheConfirmationTouchesNothing)
     Click(frame->btnRemoveToRecycleBin);
     Click(frame->btnRemove);
 
-    EXPECT_EQ(boxes.texts, QStringList({"Move 2 item(s) to Recycle Bin?",
-                                        "Permanently delete 2 item(s)? (This cannot be undone)"}));
+    EXPECT_EQ(boxes.messageTexts,
+              QStringList({"Move 2 item(s) to Recycle Bin?",
+                           "Permanently delete 2 item(s)? (This cannot be undone)"}));
     EXPECT_TRUE(desktop.trashed.isEmpty() && desktop.deleted.isEmpty());
     for (const char *kept : {"a/one.txt", "b/one.TXT", "b/sub/three.dat"})
         EXPECT_TRUE(Exists(P(kept))) << kept;
@@ -426,12 +428,12 @@ TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheV
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.failure);
-        boxes.texts.clear();
+        boxes.messageTexts.clear();
         boxes.icons.clear();
         boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
         Click(c.button);
-        ASSERT_EQ(boxes.texts.size(), 2);
-        EXPECT_EQ(boxes.texts[1], c.failure);
+        ASSERT_EQ(boxes.messageTexts.size(), 2);
+        EXPECT_EQ(boxes.messageTexts[1], c.failure);
         EXPECT_EQ(boxes.icons[1], QMessageBox::Critical);
         EXPECT_NE(frame->FHierMap->Primary(), nullptr);
         EXPECT_NE(frame->FTreemap->Primary(), nullptr);
@@ -599,7 +601,8 @@ TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
     boxes.answers = {QMessageBox::Yes};
     Click(frame->btnRemove);
 
-    EXPECT_EQ(boxes.texts, QStringList{"Permanently delete 2 item(s)? (This cannot be undone)"});
+    EXPECT_EQ(boxes.messageTexts,
+              QStringList{"Permanently delete 2 item(s)? (This cannot be undone)"});
     EXPECT_FALSE(Exists(P("a/two.bin")));
     EXPECT_FALSE(Exists(P("c/keep.txt")));
     for (const char *kept : {"a/one.txt", "b/one.TXT", "b/sub/three.dat"})
@@ -642,11 +645,11 @@ TEST_F(ActionsFixture, AFolderSwappedForALinkAfterTheScanIsNeverFollowed)
                  {frame->btnRemove, "Failed to delete."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.failure);
-        boxes.texts.clear();
+        boxes.messageTexts.clear();
         boxes.answers = {QMessageBox::Yes, QMessageBox::Ok};
         Click(c.button);
-        ASSERT_EQ(boxes.texts.size(), 2);
-        EXPECT_EQ(boxes.texts[1], c.failure);
+        ASSERT_EQ(boxes.messageTexts.size(), 2);
+        EXPECT_EQ(boxes.messageTexts[1], c.failure);
     }
     EXPECT_TRUE(Exists(outside.Path() + "/one.TXT"));
     EXPECT_TRUE(Exists(P("b-moved/one.TXT")));

@@ -1,5 +1,7 @@
 // The language menu, the kept choice, the About box and the web-site links.
 #include "FrameFixture.h"
+#include "ModalWatcher.h"
+#include "RecordingDesktop.h"
 #include "platform/Desktop.h"
 #include "platform/Site.h"
 
@@ -89,33 +91,12 @@ void ExpectAllBracketed(const TfrmMain &f)
     }
 }
 
-class RecordingDesktop : public qs::platform::IDesktop
-{
-public:
-    bool OpenUrl(const QUrl &url) override
-    {
-        urls.append(url.toString());
-        return false;
-    }
-    bool StartProgram(const QString &, const QStringList &) override { return false; }
-    QStringList urls;
-};
-
-// Answers the next message box and returns its text.
+// Answers the message box that `open` shows and returns its text.
 QString AnswerMessageBox(const std::function<void()> &open)
 {
-    QString text;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    timer.start();
+    ModalWatcher watcher;
     open();
-    return text;
+    return watcher.messageTexts.value(0);
 }
 
 using Language = FrameFixture;
@@ -219,9 +200,12 @@ TEST_F(Language, LinksOpenPagesOfTheWebsiteOverHttps)
     qs::platform::SetDesktopForTesting(nullptr);
 
     const QString host = QUrl(qs::platform::SiteBaseUrl()).host();
-    EXPECT_EQ(desktop.urls, (QStringList{"https://" + host + "/", "https://" + host + "/",
-                                         "https://" + host + "/support.html",
-                                         "https://" + host + "/redirect/tutorial-quiltspan.html"}));
+    QStringList urls;
+    for (const QUrl &url : desktop.openedUrls)
+        urls.append(url.toString());
+    EXPECT_EQ(urls, (QStringList{"https://" + host + "/", "https://" + host + "/",
+                                 "https://" + host + "/support.html",
+                                 "https://" + host + "/redirect/tutorial-quiltspan.html"}));
 }
 
 } // namespace
