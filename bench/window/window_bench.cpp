@@ -7,6 +7,8 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "mainwindow/MainForm.h"
+#include "mainwindow/ModePage.h"
+#include "mainwindow/TreemapCanvas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,12 +118,12 @@ int main(int argc, char **argv)
     std::printf("steps on the last result:\n");
     timed("FlattenAllFilesFromRoot", [&] { window.FlattenAllFilesFromRoot(); });
     timed("BuildDisplayFiles", [&] { window.BuildDisplayFiles(); });
-    timed("RebuildLargestFilesTreemap", [&] { window.RebuildLargestFilesTreemap(); });
-    timed("paint largest files", [&] { window.PaintBox1->grab(); });
-    timed("RebuildFoldersTreemap", [&] { window.RebuildFoldersTreemap(); });
-    timed("paint folders", [&] { window.PaintBox2->grab(); });
-    timed("RebuildFilesInFoldersTreemap", [&] { window.RebuildFilesInFoldersTreemap(); });
-    timed("paint files in folders", [&] { window.PaintBox3->grab(); });
+    for (const TModeSpec &spec : ModeTable()) {
+        TTreemapCanvas *canvas = window.Page(spec.Id).Canvas();
+        const QByteArray name = QString::fromUtf16(spec.Title).toUtf8();
+        timed(("rebuild " + name).constData(), [&] { canvas->Rebuild(); });
+        timed(("paint " + name).constData(), [&] { canvas->grab(); });
+    }
     std::printf("longest_block_scan_ms=%lld\nlongest_block_pipeline_ms=%lld\n", worstScan,
                 worstPipeline);
     return 0;

@@ -3,8 +3,10 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "FileActions.h"
 #include "Formatting.h"
-#include "MainForm.h"
+#include "ListColumns.h"
+#include "ModePage.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/Clock.h"
@@ -12,12 +14,18 @@
 #include "treemap/Treemap.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QTreeWidget>
 #include <cmath>
 
 namespace {
+
+const ColumnSpec kGroupColumns[] = {
+    {TranslateLater(u"Group"), 220},
+    {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Size"), 110},
+    {TranslateLater(u"Modified"), 140},
+};
+constexpr int kColorColumn = 1;
 
 // "yyyy-mm-dd hh:nn" of a date-time rounded to 1/10,000 of a day; empty for 0
 // or less, or when it cannot be converted.
@@ -46,71 +54,163 @@ QString IconKeyOf(const QString &path)
 
 } // namespace
 
-TDuplicatesView::TDuplicatesView(TfrmMain &form) : FForm(form)
+// The folders that hold duplicate files, and those files in their group
+// colours. Something to show once the view has set a colour map with at least
+// one group.
+class TDuplicatesCanvasMode final : public TSelectingCanvasMode<TDupTreemapLayout, TDupItem>
 {
-    connect(FForm.tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
+public:
+    TDuplicatesCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingCanvasMode(canvas), FResult(result)
+    {
+    }
+    void SetColorMap(const TDupColorMap *map) { FColorMap = map; }
+    bool HasData() const override { return FResult.FRoot && FColorMap && !FColorMap->isEmpty(); }
+
+protected:
+    void Fill(TDupTreemapLayout &layout, const TRect &rect) const override
+    {
+        layout.BuildFromRootDuplicates(FResult.FRoot.get(), FColorMap, rect);
+    }
+
+private:
+    const TScanResult &FResult;
+    const TDupColorMap *FColorMap = nullptr;
+};
+
+TDuplicatesView::TDuplicatesView(const TModeContext &context)
+    : tvDuplicateFiles(context.Page.MainView()), lvDuplicateGroupsColors(context.Page.SideList()),
+      PaintBox4(context.Page.Canvas()), FResult(context.Result), FState(context.State),
+      FStatus(context.Status), FActions(context.Actions),
+      FCanvasMode(std::make_unique<TDuplicatesCanvasMode>(*PaintBox4, FResult))
+{
+    SetUpList(lvDuplicateGroupsColors);
+    SetUpColumns(lvDuplicateGroupsColors, kGroupColumns, ScreenDpi(lvDuplicateGroupsColors));
+    SetUpTree(tvDuplicateFiles, QAbstractItemView::ExtendedSelection);
+    connect(tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
             &TDuplicatesView::tvDuplicateFilesChange);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(FForm.lvDuplicateGroupsColors, 1,
-                            [this] { return FForm.State().ShuttingDown; });
-    connect(FForm.lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged,
-            this, [this](const QItemSelection &selected, const QItemSelection &) {
+    InstallRowColorDelegate(lvDuplicateGroupsColors, kColorColumn,
+                            [this] { return FState.ShuttingDown; });
+    connect(lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &) {
                 lvDuplicateGroupsColorsSelectItem(selected);
             });
-    FForm.FDuplicatesMode->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
+    FCanvasMode->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
         PaintBox4MouseDown(item, mods);
     };
-    FForm.SetSelectionStatusRule(3, [this] {
-        TfrmMain::TSelectionInfo info;
-        QTreeWidget *tree = FForm.tvDuplicateFiles;
-        QTreeWidgetItem *node = tree->currentItem();
-        if (node && !node->isSelected()) {
-            const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-            node = selected.isEmpty() ? nullptr : selected.front();
-        }
-        info.Count = 1;
-        if (const TFileLeaf *leaf = NodeFile(node)) {
-            info.Text = leaf->FullPath() + QStringLiteral("  ") + FormatBytes(leaf->Size);
-        } else if (const TDupGroup *group = NodeDupGroup(node)) {
-            info.Text = FormatText(Translate(u"%s  %s  (%d duplicates)"),
-                                   {group->FileName, FormatBytes(group->Size),
-                                    QString::number(qint64(group->Files.size()))});
-        } else if (const TDupItem *primary = FForm.FDupeMap ? FForm.FDupeMap->Primary() : nullptr) {
-            info.Text = primary->FullPath() + QStringLiteral("  ") + FormatBytes(primary->Size);
-        } else {
-            info.Count = 0;
-        }
-        return info;
-    });
+    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    PaintBox4->SetShuttingDownFlag(&FState.ShuttingDown);
+    PaintBox4->SetMode(FCanvasMode.get());
 }
 
 TDuplicatesView::~TDuplicatesView()
 {
-    if (FForm.FDuplicatesMode) {
-        FForm.FDuplicatesMode->OnClicked = nullptr;
-        FForm.FDuplicatesMode->SetColorMap(nullptr);
-    }
+    lvDuplicateGroupsColors->setItemDelegateForColumn(kColorColumn, nullptr);
+    // The views point at the groups: empty them before the groups go.
+    tvDuplicateFiles->clear();
+    lvDuplicateGroupsColors->clear();
+    PaintBox4->SetMode(nullptr);
+}
+
+TDupTreemapLayout &TDuplicatesView::Layout() const
+{
+    return FCanvasMode->GetLayout();
+}
+
+std::vector<TPipelineStage> TDuplicatesView::Stages()
+{
+    // After the folders tree (40), before its legend and canvas (60, 70).
+    return {{50, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
 }
 
 void TDuplicatesView::Clear()
 {
+    tvDuplicateFiles->clear();
+    lvDuplicateGroupsColors->clear();
+    Layout().Clear();
+    FCanvasMode->SetColorMap(nullptr);
     FDupes.Clear();
+    PaintBox4->ClearHover();
+    PaintBox4->Invalidate();
 }
 
-bool TDuplicatesView::Cancelled() const
+TSelectionInfo TDuplicatesView::SelectionInfo() const
 {
-    const TResultState &state = FForm.State();
-    return state.ShuttingDown || (state.FContext && state.FContext->IsCancelled());
+    TSelectionInfo info;
+    QTreeWidgetItem *node = tvDuplicateFiles->currentItem();
+    if (node && !node->isSelected()) {
+        const QList<QTreeWidgetItem *> selected = tvDuplicateFiles->selectedItems();
+        node = selected.isEmpty() ? nullptr : selected.front();
+    }
+    info.Count = 1;
+    if (const TFileLeaf *leaf = NodeFile(node)) {
+        info.Text = leaf->FullPath() + QStringLiteral("  ") + FormatBytes(leaf->Size);
+    } else if (const TDupGroup *group = NodeDupGroup(node)) {
+        info.Text = FormatText(Translate(u"%s  %s  (%d duplicates)"),
+                               {group->FileName, FormatBytes(group->Size),
+                                QString::number(qint64(group->Files.size()))});
+    } else if (const TDupItem *primary = Layout().Primary()) {
+        info.Text = primary->FullPath() + QStringLiteral("  ") + FormatBytes(primary->Size);
+    } else {
+        info.Count = 0;
+    }
+    return info;
+}
+
+namespace {
+
+// A `TFileLeaf` gives its path, a `TDupGroup` every file's path in group order.
+void AddDuplicatePaths(QStringList &paths, const QTreeWidgetItem *node)
+{
+    if (const TFileLeaf *file = NodeFile(node))
+        paths.append(file->FullPath());
+    else if (const TDupGroup *group = NodeDupGroup(node))
+        for (const TFileLeaf *member : group->Files)
+            paths.append(member->FullPath());
+}
+
+} // namespace
+
+QStringList TDuplicatesView::SelectedPaths() const
+{
+    // The tree's selected groups and files (else its current node), else the
+    // list's selected groups, else the file the canvas selected.
+    QStringList paths;
+    QList<QTreeWidgetItem *> nodes = tvDuplicateFiles->selectedItems();
+    if (nodes.isEmpty() && tvDuplicateFiles->currentItem())
+        nodes.append(tvDuplicateFiles->currentItem());
+    for (const QTreeWidgetItem *node : nodes)
+        AddDuplicatePaths(paths, node);
+    for (int i = 0, n = lvDuplicateGroupsColors->topLevelItemCount(); paths.isEmpty() && i < n; ++i)
+        if (const QTreeWidgetItem *row = lvDuplicateGroupsColors->topLevelItem(i);
+            row->isSelected())
+            AddDuplicatePaths(paths, row);
+    if (paths.isEmpty())
+        if (const TDupItem *item = Layout().Primary(); item && item->FileLeaf())
+            paths.append(item->FullPath());
+    return paths;
+}
+
+void TDuplicatesView::CanvasDoubleClick()
+{
+    if (const TDupItem *item = Layout().Primary())
+        FActions.Reveal(item->FullPath());
+}
+
+void TDuplicatesView::Retranslate()
+{
+    RetitleColumns(lvDuplicateGroupsColors, kGroupColumns);
 }
 
 void TDuplicatesView::BuildDuplicates()
 {
     // The views point at the groups: empty them before the groups go.
-    FForm.tvDuplicateFiles->clear();
-    FForm.lvDuplicateGroupsColors->clear();
+    tvDuplicateFiles->clear();
+    lvDuplicateGroupsColors->clear();
     FDupes.Clear();
-    FForm.FDuplicatesMode->SetColorMap(&FDupes.ColorByFileUpper);
-    const std::vector<TFileLeaf *> &files = FForm.State().FAllFiles;
+    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
+    const std::vector<TFileLeaf *> &files = FResult.FAllFiles;
     if (files.empty()) {
         PopulateDuplicatesTree();
         PopulateDuplicateGroupsList();
@@ -118,35 +218,34 @@ void TDuplicatesView::BuildDuplicates()
         return;
     }
     const qsizetype n = qsizetype(files.size());
-    QProgressBar *pb = FForm.pb;
-    pb->setRange(0, int(std::min<qsizetype>(std::max<qsizetype>(n, 1), INT_MAX)));
-    pb->setValue(0);
-    FForm.SetStatus(FormatText(Translate(u"Building duplicates... 0 / %d"), {QString::number(n)}));
-    pb->repaint();
-    FForm.lblStatus->repaint();
+    const qsizetype maximum = std::max<qsizetype>(n, 1);
+    FStatus.SetProgress(0, maximum);
+    FStatus.SetStatus(
+        FormatText(Translate(u"Building duplicates... 0 / %d"), {QString::number(n)}));
+    FStatus.ShowNow();
     const bool finished = BuildDuplicateGroups(files, FDupes, [&](qsizetype done, qsizetype total) {
-        pb->setValue(int(std::min<qsizetype>(done, INT_MAX)));
-        FForm.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
-                                   {QString::number(done), QString::number(total)}));
+        FStatus.SetProgress(done, maximum);
+        FStatus.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
+                                     {QString::number(done), QString::number(total)}));
         QCoreApplication::processEvents();
-        return !Cancelled();
+        return !FState.Cancelled();
     });
     if (!finished) {
         // The pipeline notices the cancel and clears every result.
         FDupes.Clear();
         return;
     }
-    FForm.SetStatus(FormatText(Translate(u"Duplicates ready. Groups shown: %d"),
-                               {QString::number(qint64(FDupes.Groups.size()))}));
+    FStatus.SetStatus(FormatText(Translate(u"Duplicates ready. Groups shown: %d"),
+                                 {QString::number(qint64(FDupes.Groups.size()))}));
     QCoreApplication::processEvents();
-    if (Cancelled())
+    if (FState.Cancelled())
         return;
     PopulateDuplicatesTree();
-    if (Cancelled())
+    if (FState.Cancelled())
         return;
     PopulateDuplicateGroupsList();
     RebuildDuplicatesTreemap();
-    QTreeWidget *tree = FForm.tvDuplicateFiles;
+    QTreeWidget *tree = tvDuplicateFiles;
     tree->collapseAll();
     if (tree->topLevelItemCount() > 0) {
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -156,7 +255,7 @@ void TDuplicatesView::BuildDuplicates()
 
 void TDuplicatesView::PopulateDuplicatesTree()
 {
-    QTreeWidget *tree = FForm.tvDuplicateFiles;
+    QTreeWidget *tree = tvDuplicateFiles;
     const TBatchUpdate batch(tree);
     tree->clear();
     if (FDupes.Groups.empty())
@@ -185,7 +284,7 @@ void TDuplicatesView::PopulateDuplicatesTree()
             fileNode->setIcon(0, cachedIcon(path));
             if (++fileNodes % kFileNodesPerStep == 0) {
                 QCoreApplication::processEvents();
-                if (Cancelled())
+                if (FState.Cancelled())
                     return;
             }
         }
@@ -203,7 +302,7 @@ void TDuplicatesView::PopulateDuplicatesTree()
 
 void TDuplicatesView::PopulateDuplicateGroupsList()
 {
-    QTreeWidget *list = FForm.lvDuplicateGroupsColors;
+    QTreeWidget *list = lvDuplicateGroupsColors;
     const TBatchUpdate batch(list);
     list->clear();
     QList<QTreeWidgetItem *> rows;
@@ -214,7 +313,7 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
         auto *row =
             new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
         SetDupGroupNode(row, group.get());
-        SetRowColor(row, 1, group->Color);
+        SetRowColor(row, kColorColumn, group->Color);
         rows.append(row);
     }
     list->addTopLevelItems(rows);
@@ -223,27 +322,26 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
 void TDuplicatesView::RebuildDuplicatesTreemap()
 {
     // The canvas lays out only while the colour map holds a file and the root exists.
-    FForm.FDuplicatesMode->SetColorMap(&FDupes.ColorByFileUpper);
-    FForm.RebuildDuplicatesTreemap();
+    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
+    PaintBox4->Rebuild();
 }
 
 void TDuplicatesView::SelectPaths(const QStringList &paths)
 {
     if (paths.isEmpty())
-        FForm.FDupeMap->ClearSelection();
+        Layout().ClearSelection();
     else
-        FForm.FDupeMap->SetSelectedByUpperPaths(paths);
-    FForm.InvalidateDupeMap();
-    FForm.UpdateSelectionStatus();
+        Layout().SetSelectedByUpperPaths(paths);
+    PaintBox4->Invalidate();
+    FStatus.SelectionChanged();
 }
 
 void TDuplicatesView::tvDuplicateFilesChange()
 {
-    const TResultState &state = FForm.State();
-    if (state.ShuttingDown || state.FSyncing || !FForm.FDupeMap)
+    if (FState.ShuttingDown || FState.FSyncing)
         return;
     QStringList paths;
-    for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(FForm.tvDuplicateFiles)) {
+    for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvDuplicateFiles)) {
         if (const TFileLeaf *leaf = NodeFile(node)) {
             paths.append(leaf->FullPath());
         } else if (const TDupGroup *group = NodeDupGroup(node)) {
@@ -257,10 +355,9 @@ void TDuplicatesView::tvDuplicateFilesChange()
 void TDuplicatesView::lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected)
 {
     // Only a row becoming selected counts; deselecting keeps the canvas selection.
-    const TResultState &state = FForm.State();
-    if (selected.isEmpty() || state.ShuttingDown || state.FSyncing || !FForm.FDupeMap)
+    if (selected.isEmpty() || FState.ShuttingDown || FState.FSyncing)
         return;
-    QTreeWidget *list = FForm.lvDuplicateGroupsColors;
+    QTreeWidget *list = lvDuplicateGroupsColors;
     QStringList paths;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);
@@ -280,7 +377,7 @@ void TDuplicatesView::PaintBox4MouseDown(const TDupItem *item, Qt::KeyboardModif
         return;
     const void *obj = item->FileLeaf() ? static_cast<const void *>(item->FileLeaf())
                                        : static_cast<const void *>(item->Dir());
-    if (QTreeWidgetItem *node = FindNodeByData(FForm.tvDuplicateFiles, obj))
-        SelectNodeAsClick(FForm.tvDuplicateFiles, node, modifiers);
-    FForm.UpdateSelectionStatus();
+    if (QTreeWidgetItem *node = FindNodeByData(tvDuplicateFiles, obj))
+        SelectNodeAsClick(tvDuplicateFiles, node, modifiers);
+    FStatus.SelectionChanged();
 }

@@ -2,21 +2,28 @@
 // its files beneath), the group list `lvDuplicateGroupsColors` (one row a group
 // with its colour, size and date), and the duplicates canvas `PaintBox4`.
 //
-// `BuildDuplicates` groups the flat file list (see Duplicates.h) and fills the
-// three. Selecting groups or files in the tree or the list selects their
-// rectangles; a click on a file rectangle selects the file's node.
+// Its pipeline stage "Building duplicates..." groups the flat file list (see
+// Duplicates.h) and fills the three. Selecting groups or files in the tree or
+// the list selects their rectangles; a click on a file rectangle selects the
+// file's node.
 #pragma once
 
 #include "Duplicates.h"
+#include "Mode.h"
+#include "ModeContext.h"
 #include "SystemIcons.h"
 
 #include <QObject>
+#include <memory>
 
-class TfrmMain;
-class TDupItem;
 class QItemSelection;
+class QTreeWidget;
+class TDupItem;
+class TDupTreemapLayout;
+class TDuplicatesCanvasMode;
+class TTreemapCanvas;
 
-class TDuplicatesView : public QObject
+class TDuplicatesView : public QObject, public IMode
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDuplicatesView)
@@ -27,17 +34,25 @@ public:
     // File nodes added between two looks at pending messages.
     static constexpr int kFileNodesPerStep = 150;
 
-    explicit TDuplicatesView(TfrmMain &form);
+    explicit TDuplicatesView(const TModeContext &context);
     ~TDuplicatesView() override;
 
-    // The result pipeline's stage.
+    std::vector<TPipelineStage> Stages() override;
+    void Clear() override;
+    TSelectionInfo SelectionInfo() const override;
+    QStringList SelectedPaths() const override;
+    // `PaintBox4DblClick`: the selected file in its folder.
+    void CanvasDoubleClick() override;
+    void Retranslate() override;
+
+    // The duplicates layout that `PaintBox4` shows.
+    TDupTreemapLayout &Layout() const;
+
+    // The pipeline's stage.
     void BuildDuplicates();
     void PopulateDuplicatesTree();
     void PopulateDuplicateGroupsList();
     void RebuildDuplicatesTreemap();
-    // Forgets the groups and both maps (the window empties the widgets and the
-    // layout itself).
-    void Clear();
 
     const TDuplicates &Duplicates() const { return FDupes; }
 
@@ -46,11 +61,18 @@ public:
     void lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected);
     void PaintBox4MouseDown(const TDupItem *item, Qt::KeyboardModifiers modifiers);
 
+    QTreeWidget *const tvDuplicateFiles;
+    QTreeWidget *const lvDuplicateGroupsColors;
+    TTreemapCanvas *const PaintBox4;
+
 private:
-    bool Cancelled() const;
     void SelectPaths(const QStringList &paths);
 
-    TfrmMain &FForm;
+    const TScanResult &FResult;
+    TRunState &FState;
+    IStatusSink &FStatus;
+    const TFileActions &FActions;
     TDuplicates FDupes;
     TSystemIcons FIcons;
+    std::unique_ptr<TDuplicatesCanvasMode> FCanvasMode;
 };

@@ -1,17 +1,19 @@
 // The file actions of the main window, the parts that need no window: removing
-// a list of paths as one silent operation, and showing an item selected in its
-// folder in the file manager. Both reach the desktop through
-// `qs::platform::Desktop()`, so tests replace it with a recorder.
+// a list of paths as one silent operation, showing an item selected in its
+// folder in the file manager, and the two actions a mode's canvas double-click
+// uses. All reach the desktop through `qs::platform::Desktop()`, so tests
+// replace it with a recorder.
 //
-// The window's side (`GetSelectedPaths`, the six command handlers, the canvas
-// double-clicks and `AfterItemsRemoved`) are `TfrmMain` members, implemented in
-// FileActions.cpp.
+// The window's side (`GetSelectedPaths`, the six command handlers and
+// `AfterItemsRemoved`) are `TfrmMain` members, implemented in MainFormActions.cpp.
 #pragma once
 
 #include "platform/ScanRoot.h"
 
 #include <QString>
 #include <QStringList>
+
+class TDirNode;
 
 // `DeletePaths`: moves the paths to the trash (`ToRecycleBin`) or deletes them
 // for good, asking nothing and showing nothing. True only when every path was
@@ -31,3 +33,15 @@ QStringList PathsToRemove(const QStringList &Paths);
 // selected (or, without a file manager, opens the parent folder). False for an
 // empty path or when nothing could be shown.
 bool OpenFolderAndSelect(const QString &Path);
+
+// The folder of the tree below `root` whose path is `path`, or null.
+const TDirNode *FindFolder(const TDirNode *root, const QString &path);
+
+// What a mode's canvas double-click does with an item: open it (a file with its
+// application, a folder in the file manager), or show it selected in its folder.
+class TFileActions
+{
+public:
+    void Open(const QString &path) const;
+    void Reveal(const QString &path) const;
+};

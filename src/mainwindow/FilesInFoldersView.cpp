@@ -3,18 +3,28 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "FileActions.h"
 #include "Formatting.h"
-#include "MainForm.h"
+#include "ListColumns.h"
+#include "ModePage.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/TextKeys.h"
-#include "scan/TreeShaping.h"
+#include "translation/translation.h"
 #include "treemap/Treemap.h"
 
 #include <QTreeWidget>
 #include <algorithm>
 
 namespace {
+
+const ColumnSpec kExtensionColumns[] = {
+    {TranslateLater(u"Extension"), 120},
+    {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Bytes"), 120},
+    {TranslateLater(u"Files"), 70},
+};
+constexpr int kColorColumn = 1;
 
 // The text of a folder or file node (not translated).
 QString NodeText(const QString &name, qint64 size)
@@ -29,43 +39,140 @@ bool HasContent(const TDirNode &dir)
 
 } // namespace
 
-TFilesInFoldersView::TFilesInFoldersView(TfrmMain &form) : FForm(form)
+// Every folder and file as nested rectangles.
+class TFilesInFoldersCanvasMode final : public TSelectingCanvasMode<THierTreemapLayout, THierItem>
 {
-    QTreeWidget *tree = FForm.tvFoldersAndFiles;
-    connect(tree, &QTreeWidget::itemExpanded, this,
+public:
+    TFilesInFoldersCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingCanvasMode(canvas), FResult(result)
+    {
+    }
+    bool HasData() const override { return FResult.FRoot != nullptr; }
+
+protected:
+    void Fill(THierTreemapLayout &layout, const TRect &rect) const override
+    {
+        layout.BuildFromRootSquarified(FResult.FRoot.get(), rect);
+    }
+
+private:
+    const TScanResult &FResult;
+};
+
+TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
+    : tvFoldersAndFiles(context.Page.MainView()), tvFileExtensions(context.Page.SideList()),
+      PaintBox3(context.Page.Canvas()), FResult(context.Result), FState(context.State),
+      FStatus(context.Status), FActions(context.Actions),
+      FCanvasMode(std::make_unique<TFilesInFoldersCanvasMode>(*PaintBox3, FResult))
+{
+    SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
+    SetUpList(tvFileExtensions);
+    SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
+    connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
             &TFilesInFoldersView::tvFoldersAndFilesExpanding);
-    connect(tree, &QTreeWidget::itemSelectionChanged, this,
+    connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFoldersAndFilesChange);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(FForm.tvFileExtensions, 1,
-                            [this] { return FForm.State().ShuttingDown; });
-    connect(FForm.tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
+    InstallRowColorDelegate(tvFileExtensions, kColorColumn, [this] { return FState.ShuttingDown; });
+    connect(tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
             &TFilesInFoldersView::tvFileExtensionsSelectItem);
-    FForm.FFilesInFoldersMode->OnClicked = [this](const THierItem *item,
-                                                  Qt::KeyboardModifiers modifiers) {
+    FCanvasMode->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
         PaintBox3MouseDown(item, modifiers);
     };
-    FForm.SetSelectionStatusRule(0, [this] {
-        TfrmMain::TSelectionInfo info;
-        const QList<QTreeWidgetItem *> nodes = SelectedNodesRecentFirst(FForm.tvFoldersAndFiles);
-        info.Count = int(nodes.size());
-        if (nodes.isEmpty())
-            return info;
-        if (const TFileLeaf *leaf = NodeFile(nodes.front())) {
-            info.Path = leaf->FullPath();
-            info.SizeText = FormatBytes(leaf->Size);
-        } else if (const TDirNode *dir = NodeFolder(nodes.front())) {
-            info.Path = dir->FullPath();
-            info.SizeText = FormatBytes(dir->TotalSize);
-        }
-        return info;
-    });
+    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    PaintBox3->SetShuttingDownFlag(&FState.ShuttingDown);
+    PaintBox3->SetMode(FCanvasMode.get());
 }
 
 TFilesInFoldersView::~TFilesInFoldersView()
 {
-    if (FForm.FFilesInFoldersMode)
-        FForm.FFilesInFoldersMode->OnClicked = nullptr;
+    tvFileExtensions->setItemDelegateForColumn(kColorColumn, nullptr);
+    tvFoldersAndFiles->clear();
+    tvFileExtensions->clear();
+    PaintBox3->SetMode(nullptr);
+}
+
+THierTreemapLayout &TFilesInFoldersView::Layout() const
+{
+    return FCanvasMode->GetLayout();
+}
+
+std::vector<TPipelineStage> TFilesInFoldersView::Stages()
+{
+    // Last, after the folders (70): the tree, then the extensions and the canvas.
+    return {
+        {80, TranslateLater(u"Building folders/files tree..."),
+         [this] { BuildFoldersAndFilesTree(); }},
+        {90, TranslateLater(u"Populating extensions..."),
+         [this] {
+             PopulateFileExtensions();
+             PaintBox3->Rebuild();
+         }},
+    };
+}
+
+void TFilesInFoldersView::Clear()
+{
+    tvFoldersAndFiles->clear();
+    tvFileExtensions->clear();
+    Layout().Clear();
+    PaintBox3->ClearHover();
+    PaintBox3->Invalidate();
+}
+
+TSelectionInfo TFilesInFoldersView::SelectionInfo() const
+{
+    TSelectionInfo info;
+    const QList<QTreeWidgetItem *> nodes = SelectedNodesRecentFirst(tvFoldersAndFiles);
+    info.Count = int(nodes.size());
+    if (nodes.isEmpty())
+        return info;
+    if (const TFileLeaf *leaf = NodeFile(nodes.front())) {
+        info.Path = leaf->FullPath();
+        info.SizeText = FormatBytes(leaf->Size);
+    } else if (const TDirNode *dir = NodeFolder(nodes.front())) {
+        info.Path = dir->FullPath();
+        info.SizeText = FormatBytes(dir->TotalSize);
+    }
+    return info;
+}
+
+QStringList TFilesInFoldersView::SelectedPaths() const
+{
+    // The selected files and folders in the tree's order, else the current node.
+    QList<QTreeWidgetItem *> nodes = tvFoldersAndFiles->selectedItems();
+    if (nodes.isEmpty() && tvFoldersAndFiles->currentItem())
+        nodes.append(tvFoldersAndFiles->currentItem());
+    QStringList paths;
+    for (const QTreeWidgetItem *node : nodes) {
+        if (const TFileLeaf *file = NodeFile(node))
+            paths.append(file->FullPath());
+        else if (const TDirNode *folder = NodeFolder(node))
+            paths.append(folder->FullPath());
+    }
+    return paths;
+}
+
+void TFilesInFoldersView::CanvasDoubleClick()
+{
+    const THierItem *item = Layout().Primary();
+    if (!item)
+        return;
+    if (item->FileLeaf())
+        FActions.Reveal(item->FullPath());
+    else
+        FActions.Open(item->FullPath());
+}
+
+void TFilesInFoldersView::Retranslate()
+{
+    RetitleColumns(tvFileExtensions, kExtensionColumns);
+}
+
+void TFilesInFoldersView::ItemsRemoved()
+{
+    Layout().ClearSelection();
+    PaintBox3->Invalidate();
 }
 
 QTreeWidgetItem *TFilesInFoldersView::AddDirNode(QTreeWidgetItem *parent, const TDirNode *dir)
@@ -81,7 +188,7 @@ QTreeWidgetItem *TFilesInFoldersView::AddDirNode(QTreeWidgetItem *parent, const 
     if (parent)
         parent->addChild(node);
     else
-        FForm.tvFoldersAndFiles->addTopLevelItem(node);
+        tvFoldersAndFiles->addTopLevelItem(node);
     return node;
 }
 
@@ -95,15 +202,12 @@ void TFilesInFoldersView::AddFileNode(QTreeWidgetItem *parent, const TFileLeaf *
 
 void TFilesInFoldersView::BuildFoldersAndFilesTree()
 {
-    QTreeWidget *tree = FForm.tvFoldersAndFiles;
+    QTreeWidget *tree = tvFoldersAndFiles;
     const TBatchUpdate batch(tree);
     tree->clear();
-    TDirNode *root = FForm.State().FRoot.get();
+    const TDirNode *root = FResult.FRoot.get();
     if (!root)
         return;
-    // Files are not moved: other views hold their addresses; they are ordered
-    // when their folder's node is filled.
-    SortChildrenBySize(*root);
     QTreeWidgetItem *node = AddDirNode(nullptr, root);
     tree->setCurrentItem(node);
 }
@@ -113,7 +217,7 @@ void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
     const TDirNode *dir = NodeFolder(node);
     if (!dir || node->childCount() == 0 || NodeKind(node->child(0)) != TNodeKind::Placeholder)
         return;
-    const TBatchUpdate batch(FForm.tvFoldersAndFiles);
+    const TBatchUpdate batch(tvFoldersAndFiles);
     for (int i = node->childCount() - 1; i >= 0; --i) {
         if (NodeKind(node->child(i)) == TNodeKind::Placeholder)
             delete node->takeChild(i);
@@ -132,10 +236,10 @@ void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
 
 void TFilesInFoldersView::PopulateFileExtensions()
 {
-    QTreeWidget *list = FForm.tvFileExtensions;
+    QTreeWidget *list = tvFileExtensions;
     const TBatchUpdate batch(list);
     list->clear();
-    const TDirNode *root = FForm.State().FRoot.get();
+    const TDirNode *root = FResult.FRoot.get();
     if (!root || root->ExtStats.IsEmpty())
         return;
     QList<QTreeWidgetItem *> rows;
@@ -143,7 +247,7 @@ void TFilesInFoldersView::PopulateFileExtensions()
         auto *row = new TExtIconItem(
             {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)}, 0,
             stat.Ext, FIcons);
-        SetRowColor(row, 1, TTreemapLayout::ColorForExt(stat.Ext));
+        SetRowColor(row, kColorColumn, TTreemapLayout::ColorForExt(stat.Ext));
         rows.append(row);
     }
     list->addTopLevelItems(rows);
@@ -151,40 +255,38 @@ void TFilesInFoldersView::PopulateFileExtensions()
 
 void TFilesInFoldersView::tvFileExtensionsSelectItem()
 {
-    TResultState &state = FForm.State();
-    if (state.ShuttingDown || state.FSyncing || !FForm.FHierMap)
+    if (FState.ShuttingDown || FState.FSyncing)
         return;
-    QTreeWidget *list = FForm.tvFileExtensions;
+    QTreeWidget *list = tvFileExtensions;
     QStringList exts;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->isSelected())
             exts.append(qs::platform::LocaleLower(list->topLevelItem(i)->text(0)));
     }
     if (exts.isEmpty())
-        FForm.FHierMap->ClearSelection();
+        Layout().ClearSelection();
     else
-        FForm.FHierMap->SetSelectedByExts(exts);
-    FForm.InvalidateHierMap();
+        Layout().SetSelectedByExts(exts);
+    PaintBox3->Invalidate();
 }
 
 void TFilesInFoldersView::tvFoldersAndFilesChange()
 {
-    TResultState &state = FForm.State();
-    if (state.ShuttingDown || state.FSyncing || !FForm.FHierMap)
+    if (FState.ShuttingDown || FState.FSyncing)
         return;
     QStringList paths;
-    for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(FForm.tvFoldersAndFiles)) {
+    for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvFoldersAndFiles)) {
         if (const TDirNode *dir = NodeFolder(node))
             paths.append(dir->FullPath());
         else if (const TFileLeaf *leaf = NodeFile(node))
             paths.append(leaf->FullPath());
     }
     if (paths.isEmpty())
-        FForm.FHierMap->ClearSelection();
+        Layout().ClearSelection();
     else
-        FForm.FHierMap->SetSelectedByUpperPaths(paths);
-    FForm.InvalidateHierMap();
-    FForm.UpdateSelectionStatus();
+        Layout().SetSelectedByUpperPaths(paths);
+    PaintBox3->Invalidate();
+    FStatus.SelectionChanged();
 }
 
 bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLeaf *leaf,
@@ -212,7 +314,7 @@ bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLea
 void TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
 {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        QTreeWidgetItem *node = FindNodeByData(FForm.tvFoldersAndFiles, *it);
+        QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, *it);
         if (node && !node->isExpanded())
             node->setExpanded(true); // fills it on its first expansion
     }
@@ -220,15 +322,15 @@ void TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> 
 
 void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)
 {
-    const TDirNode *root = FForm.State().FRoot.get();
+    const TDirNode *root = FResult.FRoot.get();
     if (!leaf || !root)
         return;
     std::vector<const TDirNode *> chain;
     if (!CollectFolderChain(root, leaf, chain))
         return;
     ExpandFolderChain(chain);
-    if (QTreeWidgetItem *node = FindNodeByData(FForm.tvFoldersAndFiles, leaf))
-        SelectNodeAsClick(FForm.tvFoldersAndFiles, node, modifiers);
+    if (QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, leaf))
+        SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
 }
 
 void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers)
@@ -238,10 +340,10 @@ void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::Keyboard
         return;
     if (const TFileLeaf *leaf = item->FileLeaf()) {
         RevealFileNode(leaf, modifiers);
-    } else if (QTreeWidgetItem *node = FindNodeByData(FForm.tvFoldersAndFiles, item->Dir())) {
+    } else if (QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, item->Dir())) {
         if (!node->isExpanded())
             node->setExpanded(true);
-        SelectNodeAsClick(FForm.tvFoldersAndFiles, node, modifiers);
+        SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
     }
-    FForm.SetStatus(item->FullPath() + QStringLiteral("  ") + FormatBytes(item->Size()));
+    FStatus.SetStatus(item->FullPath() + QStringLiteral("  ") + FormatBytes(item->Size()));
 }

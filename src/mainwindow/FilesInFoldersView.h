@@ -10,25 +10,44 @@
 // folder and selects its node.
 #pragma once
 
+#include "Mode.h"
+#include "ModeContext.h"
 #include "SystemIcons.h"
 
 #include <QObject>
+#include <memory>
 #include <vector>
 
-class TfrmMain;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TDirNode;
 class TFileLeaf;
+class TFilesInFoldersCanvasMode;
 class THierItem;
-class QTreeWidgetItem;
+class THierTreemapLayout;
+class TTreemapCanvas;
 
-class TFilesInFoldersView : public QObject
+class TFilesInFoldersView : public QObject, public IMode
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFilesInFoldersView)
 
 public:
-    explicit TFilesInFoldersView(TfrmMain &form);
+    explicit TFilesInFoldersView(const TModeContext &context);
     ~TFilesInFoldersView() override;
+
+    std::vector<TPipelineStage> Stages() override;
+    void Clear() override;
+    TSelectionInfo SelectionInfo() const override;
+    QStringList SelectedPaths() const override;
+    // `PaintBox3DblClick`: opens the selected folder, or shows the selected file
+    // in its folder.
+    void CanvasDoubleClick() override;
+    void Retranslate() override;
+    void ItemsRemoved() override;
+
+    // The files-in-folders layout that `PaintBox3` shows.
+    THierTreemapLayout &Layout() const;
 
     // Result pipeline stages.
     void BuildFoldersAndFilesTree();
@@ -49,10 +68,18 @@ public:
     void tvFileExtensionsSelectItem();
     void PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers);
 
+    QTreeWidget *const tvFoldersAndFiles;
+    QTreeWidget *const tvFileExtensions;
+    TTreemapCanvas *const PaintBox3;
+
 private:
     QTreeWidgetItem *AddDirNode(QTreeWidgetItem *parent, const TDirNode *dir);
     void AddFileNode(QTreeWidgetItem *parent, const TFileLeaf *leaf);
 
-    TfrmMain &FForm;
+    const TScanResult &FResult;
+    TRunState &FState;
+    IStatusSink &FStatus;
+    const TFileActions &FActions;
     TSystemIcons FIcons;
+    std::unique_ptr<TFilesInFoldersCanvasMode> FCanvasMode;
 };

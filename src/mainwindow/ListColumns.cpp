@@ -3,38 +3,13 @@
 #include "translation/translation.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QStringList>
 #include <QTreeWidget>
 
 namespace {
 
-const ColumnSpec kFiles[] = {
-    {TranslateLater(u"Name"), 220},     {TranslateLater(u"Path"), 320},
-    {TranslateLater(u"Size"), 95},      {TranslateLater(u"Percentage"), 90},
-    {TranslateLater(u"Modified"), 145}, {TranslateLater(u"FullPath"), 0},
-};
-const ColumnSpec kExt[] = {
-    {TranslateLater(u"Extension"), 120}, {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Bytes"), 120},     {TranslateLater(u"Percentage"), 90},
-    {TranslateLater(u"Files"), 80},
-};
-const ColumnSpec kFilesOfSelectedFolder[] = {
-    {TranslateLater(u"Folder"), 220}, {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Bytes"), 110},  {u"%", 80, false},
-    {TranslateLater(u"Files"), 70},
-};
-const ColumnSpec kFileExtensions[] = {
-    {TranslateLater(u"Extension"), 120},
-    {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Bytes"), 120},
-    {TranslateLater(u"Files"), 70},
-};
-const ColumnSpec kDuplicateGroups[] = {
-    {TranslateLater(u"Group"), 220},
-    {TranslateLater(u"Color"), 70},
-    {TranslateLater(u"Size"), 110},
-    {TranslateLater(u"Modified"), 140},
-};
+constexpr int kTreeIndent = 19;
 
 QString Title(const ColumnSpec &column)
 {
@@ -51,27 +26,6 @@ QStringList Titles(std::span<const ColumnSpec> columns)
 }
 
 } // namespace
-
-std::span<const ColumnSpec> FilesColumns()
-{
-    return kFiles;
-}
-std::span<const ColumnSpec> ExtColumns()
-{
-    return kExt;
-}
-std::span<const ColumnSpec> FilesOfSelectedFolderColumns()
-{
-    return kFilesOfSelectedFolder;
-}
-std::span<const ColumnSpec> FileExtensionsColumns()
-{
-    return kFileExtensions;
-}
-std::span<const ColumnSpec> DuplicateGroupsColumns()
-{
-    return kDuplicateGroups;
-}
 
 int ScaleColumnWidth(int width, int dpi)
 {
@@ -100,4 +54,27 @@ void SetUpColumns(QTreeWidget *list, std::span<const ColumnSpec> columns, int dp
 void RetitleColumns(QTreeWidget *list, std::span<const ColumnSpec> columns)
 {
     list->setHeaderLabels(Titles(columns));
+}
+
+void SetUpList(QTreeWidget *list)
+{
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAllColumnsShowFocus(true);
+}
+
+void SetUpTree(QTreeWidget *tree, QAbstractItemView::SelectionMode mode)
+{
+    tree->setHeaderHidden(true);
+    tree->setIndentation(kTreeIndent);
+    tree->setSelectionMode(mode);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int ScreenDpi(const QWidget *widget)
+{
+    return qRound(widget->screen()->logicalDotsPerInch());
 }

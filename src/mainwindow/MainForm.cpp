@@ -1,12 +1,7 @@
 #include "MainForm.h"
 
-#include "CanvasModes.h"
-#include "DuplicatesView.h"
-#include "FilesInFoldersView.h"
-#include "ListColumns.h"
+#include "Mode.h"
 #include "ModePage.h"
-#include "OnlyFilesView.h"
-#include "OnlyFoldersView.h"
 #include "ToolbarIcons.h"
 #include "TreemapCanvas.h"
 #include "platform/Drives.h"
@@ -20,7 +15,6 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -30,13 +24,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kUITimerIntervalMs = 120;
 
 // Design sizes, in pixels at 96 pixels per inch.
 constexpr int kToolbarRowHeight = 41;
@@ -46,9 +41,6 @@ constexpr QSize kToolIconSize(35, 35);
 constexpr int kSourceGroupWidth = 470;
 constexpr int kStatusBarHeight = 27;
 constexpr QSize kProgressBarSize(314, 16);
-constexpr int kLowerPanelHeight = 303;
-constexpr int kFoldersLowerPanelHeight = 291;
-constexpr int kTreeIndent = 19;
 
 template <typename T> T *Named(T *widget, const char *name)
 {
@@ -74,24 +66,6 @@ QString DatePickerFormat()
     if (!format.contains(u"yyyy"))
         format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
-}
-
-void SetUpList(QTreeWidget *list)
-{
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setAllColumnsShowFocus(true);
-}
-
-void SetUpTree(QTreeWidget *tree, QAbstractItemView::SelectionMode mode)
-{
-    tree->setHeaderHidden(true);
-    tree->setIndentation(kTreeIndent);
-    tree->setSelectionMode(mode);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 } // namespace
@@ -125,6 +99,17 @@ TfrmMain::~TfrmMain()
     FormDestroy();
 }
 
+TModeId TfrmMain::ActiveMode() const
+{
+    const int page = PageControl1->currentIndex();
+    return page >= 0 && page < int(kModeCount) ? TModeId(page) : TModeId(0);
+}
+
+void TfrmMain::ShowMode(TModeId id)
+{
+    ActivatePage(int(id));
+}
+
 void TfrmMain::FormCreate()
 {
     setWindowTitle(QCoreApplication::applicationName() + u' ' + QStringLiteral(QS_VERSION));
@@ -138,18 +123,14 @@ void TfrmMain::FormCreate()
     connect(rbCustomPath, &QRadioButton::toggled, this, &TfrmMain::SourceRadioClick);
     FillDriveCombo();
     UpdateSourceControls();
-    SetUpViews();
-    CreateCanvases();
-    FFilesInFoldersView = std::make_unique<TFilesInFoldersView>(*this);
-    FDuplicatesView = std::make_unique<TDuplicatesView>(*this);
-    FOnlyFilesView = std::make_unique<TOnlyFilesView>(*this);
-    FOnlyFoldersView = std::make_unique<TOnlyFoldersView>(*this);
-    BindCanvasDoubleClicks();
+    FUITimer = new QTimer(this);
+    FUITimer->setInterval(kUITimerIntervalMs);
+    connect(FUITimer, &QTimer::timeout, this, &TfrmMain::UITimerTick);
+    CreateModes();
     SetBusy(false);
     chModifiedBeforeClick();
     chLessThanClick();
-    PaintBox1->update();
-    PaintBox3->update();
+    RepaintCanvases();
     LayoutSideLists();
     BuildLanguageMenu();
     ApplyTranslations();
@@ -249,64 +230,21 @@ void TfrmMain::CreatePages()
 {
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->setDocumentMode(true);
-
-    TabSheet3 = new ModePage({"TabSheet3", "pnlTop_FilesInFolders", "PaintBox3", "Panel2",
-                              "Splitter4", "tvFoldersAndFiles", "tvFileExtensions"},
-                             kLowerPanelHeight, PageControl1);
-    TabSheet1 = new ModePage({"TabSheet1", "pnlTop_LargestFiles", "PaintBox1", "pnlBottom1",
-                              "SplitterLeft", "lvFiles", "lvExt"},
-                             kLowerPanelHeight, PageControl1);
-    TabSheet2 = new ModePage({"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2", "Splitter3",
-                              "tvFolders", "lvFilesOfSelectedFolder"},
-                             kFoldersLowerPanelHeight, PageControl1);
-    TabSheetDuplicates = new ModePage({"TabSheetDuplicates", "Panel1", "PaintBox4", "Panel3",
-                                       "Splitter5", "tvDuplicateFiles", "lvDuplicateGroupsColors"},
-                                      kLowerPanelHeight, PageControl1);
-    for (ModePage *page : {TabSheet3, TabSheet1, TabSheet2, TabSheetDuplicates})
+    for (const TModeSpec &spec : ModeTable()) {
+        auto *page = new ModePage(spec.PageNames, spec.LowerHeight, spec.SideList, PageControl1);
+        FPages[size_t(spec.Id)] = page;
         PageControl1->addTab(page, QString());
+    }
     PageControl1->setCurrentIndex(0);
-
-    pnlTop_FilesInFolders = TabSheet3->CanvasPanel();
-    PaintBox3 = TabSheet3->Canvas();
-    Panel2 = TabSheet3->LowerPanel();
-    Splitter4 = TabSheet3->SideSplitter();
-    tvFoldersAndFiles = TabSheet3->MainView();
-    tvFileExtensions = TabSheet3->SideList();
-
-    pnlTop_LargestFiles = TabSheet1->CanvasPanel();
-    PaintBox1 = TabSheet1->Canvas();
-    pnlBottom1 = TabSheet1->LowerPanel();
-    SplitterLeft = TabSheet1->SideSplitter();
-    lvFiles = TabSheet1->MainView();
-    lvExt = TabSheet1->SideList();
-
-    pnlTop_Folders = TabSheet2->CanvasPanel();
-    PaintBox2 = TabSheet2->Canvas();
-    pnlBottom2 = TabSheet2->LowerPanel();
-    Splitter3 = TabSheet2->SideSplitter();
-    tvFolders = TabSheet2->MainView();
-    lvFilesOfSelectedFolder = TabSheet2->SideList();
-
-    Panel1 = TabSheetDuplicates->CanvasPanel();
-    PaintBox4 = TabSheetDuplicates->Canvas();
-    Panel3 = TabSheetDuplicates->LowerPanel();
-    Splitter5 = TabSheetDuplicates->SideSplitter();
-    tvDuplicateFiles = TabSheetDuplicates->MainView();
-    lvDuplicateGroupsColors = TabSheetDuplicates->SideList();
-
-    // The main view of the first two pages takes about half the window, the side
-    // list the rest; on the last two the side list takes half its panel.
-    const auto halfWindowRule = [this](int panelWidth, int splitterWidth) {
-        const int wanted = qMax(200, width() / 2);
-        return qMax(160, panelWidth - splitterWidth - wanted);
-    };
-    const auto halfPanelRule = [](int panelWidth, int) { return qMax(200, panelWidth / 2); };
-    TabSheet3->SetSideListRule(halfWindowRule);
-    TabSheet1->SetSideListRule(halfWindowRule);
-    TabSheet2->SetSideListRule(halfPanelRule);
-    TabSheetDuplicates->SetSideListRule(halfPanelRule);
-
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMain::PageControl1Change);
+}
+
+void TfrmMain::CreateModes()
+{
+    for (const TModeSpec &spec : ModeTable()) {
+        const TModeContext context{*FPages[size_t(spec.Id)], FResult, FState, *this, FActions};
+        FModes[size_t(spec.Id)] = spec.Make(context);
+    }
 }
 
 void TfrmMain::CreateStatusBar()
@@ -325,33 +263,9 @@ void TfrmMain::CreateStatusBar()
     layout->addWidget(pb);
 }
 
-void TfrmMain::SetUpViews()
-{
-    const int dpi = qRound(screen()->logicalDotsPerInch());
-    SetUpList(lvFiles);
-    SetUpColumns(lvFiles, FilesColumns(), dpi);
-    SetUpList(lvExt);
-    SetUpColumns(lvExt, ExtColumns(), dpi);
-    SetUpList(lvFilesOfSelectedFolder);
-    SetUpColumns(lvFilesOfSelectedFolder, FilesOfSelectedFolderColumns(), dpi);
-    SetUpList(tvFileExtensions);
-    SetUpColumns(tvFileExtensions, FileExtensionsColumns(), dpi);
-    SetUpList(lvDuplicateGroupsColors);
-    if (lvDuplicateGroupsColors->topLevelItemCount() == 0)
-        SetUpColumns(lvDuplicateGroupsColors, DuplicateGroupsColumns(), dpi);
-    SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
-    SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
-    SetUpTree(tvDuplicateFiles, QAbstractItemView::ExtendedSelection);
-}
-
 void TfrmMain::SetFolderPicker(FolderPicker picker)
 {
     FFolderPicker = std::move(picker);
-}
-
-void TfrmMain::SetStatus(const QString &text)
-{
-    lblStatus->setText(text);
 }
 
 void TfrmMain::SetBusy(bool busy)
@@ -445,44 +359,28 @@ void TfrmMain::ActivatePage(int index)
     PageControl1Change();
 }
 
-void TfrmMain::FilesinFolders1Click()
+void TfrmMain::ModeEntryClick(TModeId id)
 {
-    ActivatePage(0);
-}
-
-void TfrmMain::OnlyFiles1Click()
-{
-    ActivatePage(1);
-}
-
-void TfrmMain::OnlyFolders1Click()
-{
-    ActivatePage(2);
-}
-
-void TfrmMain::Duplicates1Click()
-{
-    ActivatePage(3);
+    ActivatePage(int(id));
 }
 
 void TfrmMain::PageControl1Change()
 {
-    const int page = PageControl1->currentIndex();
-    QAction *const entries[] = {FilesinFolders1, OnlyFiles1, OnlyFolders1, Duplicates1};
-    for (int i = 0; i < 4; ++i)
-        entries[i]->setChecked(i == page);
+    const TModeId active = ActiveMode();
+    for (const TModeSpec &spec : ModeTable())
+        FModeEntries[size_t(spec.Id)]->setChecked(spec.Id == active);
 }
 
 void TfrmMain::LayoutSideLists()
 {
-    for (ModePage *page : {TabSheet3, TabSheet1, TabSheet2, TabSheetDuplicates})
+    for (ModePage *page : FPages)
         page->LayoutSideList();
 }
 
 void TfrmMain::RepaintCanvases()
 {
-    for (QWidget *canvas : {PaintBox1, PaintBox2, PaintBox3, PaintBox4})
-        canvas->update();
+    for (ModePage *page : FPages)
+        page->Canvas()->update();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

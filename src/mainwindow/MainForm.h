@@ -1,19 +1,23 @@
 // The main window `TfrmMain`: the frame that every mode and command hangs on.
 //
-// The window is a coordinator. It builds the frame (menu bar, toolbar row, source
-// and filter controls, the four mode pages, the status bar), keeps the mode menu
-// and the tabs in step, enables the source and filter controls, runs the language
-// menu, the About box and the web-site links, and sets every caption through
-// `Translate` (`ApplyTranslations`). The mode views, the canvases, the scan
-// control and the result pipeline join it as classes of their own and reach the
-// frame through the controls below, which keep their names as members and as
-// objectName()s. The scan control (ScanControl.cpp), the result pipeline
-// (ResultPipeline.cpp) and the canvases (Canvases.cpp) are members of the window;
-// what they share with the mode views lives in `TResultState`.
+// The window is a coordinator. It builds the frame (menu bar, toolbar row,
+// source and filter controls, the tab pages, the status bar), runs the scan
+// control (MainFormScan.cpp) and the result pipeline (MainFormPipeline.cpp),
+// hands the file commands the active mode's selection (MainFormActions.cpp),
+// keeps the status line (MainFormStatus.cpp), runs the language menu, the About
+// box and the web-site links (MainFormMenu.cpp), and sets every caption through
+// `Translate` (MainFormTranslations.cpp).
+//
+// The modes are made from the mode table (ModeTable.h), one object per tab page,
+// held in an array indexed by `TModeId`. Each gets a `TModeContext` (its page,
+// the read-only result, the run state, this window as its status sink, the file
+// actions), never the window itself. The frame's controls keep their names as
+// members and as objectName()s; the modes' controls are named by the table.
 #pragma once
 
-#include "ResultState.h"
-#include "TreemapCanvas.h"
+#include "FileActions.h"
+#include "ModeContext.h"
+#include "ModeTable.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -23,20 +27,10 @@
 #include <memory>
 #include <vector>
 
+class IMode;
 class ModePage;
-class TDupTreemapLayout;
-class TDuplicatesCanvasMode;
-class TDuplicatesView;
-class TFilesInFoldersCanvasMode;
-class TFilesInFoldersView;
-class TFolderTreemapLayout;
-class TFoldersCanvasMode;
-class THierTreemapLayout;
-class TLargestFilesCanvasMode;
-class TOnlyFilesView;
-class TOnlyFoldersView;
 class TScanTask;
-class TTreemapLayout;
+struct TPipelineStage;
 class QTimer;
 class QAction;
 class QCheckBox;
@@ -50,12 +44,10 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QSplitter;
 class QTabWidget;
 class QToolButton;
-class QTreeWidget;
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, private IStatusSink
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
@@ -68,28 +60,20 @@ public:
     // The drives that "All Drives" scans (tests give their own folders); called on
     // the user-interface thread and again on the scan task's thread.
     using DriveLister = std::function<QStringList()>;
-    // A stage of the result pipeline: the stage text (shown before it runs; none
-    // for a step without its own text) and what it does.
-    struct TPipelineStage
-    {
-        const char16_t *Text;
-        std::function<void()> Run;
-    };
-    // What the status line says about the selection of one mode page.
-    struct TSelectionInfo
-    {
-        QString Path;
-        QString SizeText;
-        int Count = 0;
-        QString Text{}; // when set, the status line shows it as it is
-    };
-    using SelectionStatusRule = std::function<TSelectionInfo()>;
 
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // The state the mode views share with the window.
-    TResultState &State() { return FState; }
+    // The result shown, and the run state with the last scan's context.
+    const TScanResult &Result() const { return FResult; }
+    const TRunState &State() const { return FState; }
+
+    // The modes, by id; the active one is the mode of the shown tab page.
+    IMode &Mode(TModeId id) const { return *FModes[size_t(id)]; }
+    ModePage &Page(TModeId id) const { return *FPages[size_t(id)]; }
+    TModeId ActiveMode() const;
+    // Shows a mode's page as its View > Mode entry does.
+    void ShowMode(TModeId id);
 
     // Scan control.
     void btnScanClick();
@@ -105,29 +89,33 @@ public:
     void SetScanProgressHook(std::function<void()> hook);
     bool ScanRunning() const;
 
-    // Result pipeline.
-    void FinishScan(bool success, const QString &errorText);
+    // Shows a finished tree in every mode, whatever made it: clears the previous
+    // result, runs the result pipeline with the window busy (Stop cancels it) and
+    // returns when the window is idle again. `roots` are the folders the tree was
+    // read from (qs::platform::RecordScanRoot); Delete and Trash act only inside
+    // them, so with none they refuse. Refused (false; the tree is dropped) while a
+    // scan or a result pipeline runs.
+    bool ShowResult(std::unique_ptr<TDirNode> root, qs::platform::ScanRoots roots);
+
+    // Result pipeline: shows `result`, read from `roots`, or with no result reports
+    // the failure `errorText`.
+    void FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRoots roots,
+                    const QString &errorText);
     void FlattenAllFilesFromRoot();
     void BuildDisplayFiles();
+    // Every stage of the pipeline, the window's and the modes', in running order.
     std::vector<TPipelineStage> PipelineStages();
 
-    // Canvases.
-    void InvalidateTreemap();
-    void InvalidateFolderMap();
-    void InvalidateHierMap();
-    void InvalidateDupeMap();
-    void RebuildLargestFilesTreemap();
-    void RebuildFoldersTreemap();
-    void RebuildFilesInFoldersTreemap();
-    void RebuildDuplicatesTreemap();
+    // The status line: the active mode's selection, or a text of the window.
     void UpdateSelectionStatus();
     void ShowSelectionStatus(const QString &path, const QString &sizeText, int count);
-    // The selection rule of page `page` (0 "Files in Folders" ... 3 "Duplicates");
-    // the mode views set theirs.
-    void SetSelectionStatusRule(int page, SelectionStatusRule rule);
+    void SetStatus(const QString &text) override;
+    // Every text written to the status line is also handed to `observer` (tests
+    // and the window benchmark follow the pipeline's texts).
+    void SetStatusObserver(std::function<void(const QString &)> observer);
 
-    // File actions (FileActions.cpp): the selected paths of the active mode page,
-    // the six commands of the toolbar and the File menu, the canvas double-clicks.
+    // File actions (MainFormActions.cpp): the selected paths of the active mode,
+    // the six commands of the toolbar and the File menu.
     QStringList GetSelectedPaths() const;
     void btnOpenClick();
     void SpeedButton1Click();
@@ -136,28 +124,9 @@ public:
     void btnRemoveToRecycleBinClick();
     void btnRemoveClick();
     void AfterItemsRemoved();
-    void PaintBox1DblClick();
-    void PaintBox2DblClick();
-    void PaintBox3DblClick();
-    void PaintBox4DblClick();
-
-    // The four layouts and the canvas modes that show them.
-    std::unique_ptr<TTreemapLayout> FTreemap;
-    std::unique_ptr<TFolderTreemapLayout> FFolderMap;
-    std::unique_ptr<THierTreemapLayout> FHierMap;
-    std::unique_ptr<TDupTreemapLayout> FDupeMap;
-    std::unique_ptr<TLargestFilesCanvasMode> FLargestFilesMode;
-    std::unique_ptr<TFoldersCanvasMode> FFoldersMode;
-    std::unique_ptr<TFilesInFoldersCanvasMode> FFilesInFoldersMode;
-    std::unique_ptr<TDuplicatesCanvasMode> FDuplicatesMode;
-    std::unique_ptr<TFilesInFoldersView> FFilesInFoldersView;
-    std::unique_ptr<TDuplicatesView> FDuplicatesView;
-    std::unique_ptr<TOnlyFilesView> FOnlyFilesView;
-    std::unique_ptr<TOnlyFoldersView> FOnlyFoldersView;
 
     // Sets every caption, hint, tab title and column title from `Translate`.
     void ApplyTranslations();
-    void SetStatus(const QString &text);
     // The busy or idle state of the toolbar, menu, source and filter controls.
     void SetBusy(bool busy);
     void UpdateSourceControls();
@@ -174,10 +143,8 @@ public:
     void chLessThanClick();
     void ShowToolbar1Click();
     void Exit1Click();
-    void FilesinFolders1Click();
-    void OnlyFiles1Click();
-    void OnlyFolders1Click();
-    void Duplicates1Click();
+    // A View > Mode entry.
+    void ModeEntryClick(TModeId id);
     void PageControl1Change();
 
     // Language menu, About box and links.
@@ -188,10 +155,10 @@ public:
     void btnWEbsiteClick();
     void ContactUs1Click();
     void utorial1Click();
-    // The About box's text, lines joined by CR LF.
+    // The About box's text, lines joined by line breaks.
     QString AboutText() const;
 
-    // Menu bar `MainMenu1`.
+    // Menu bar `MainMenu1`; the View > Mode entries come from the mode table.
     QMenuBar *MainMenu1 = nullptr;
     QMenu *File1 = nullptr;
     QMenu *Run1 = nullptr;
@@ -208,10 +175,6 @@ public:
     QAction *Exit1 = nullptr;
     QAction *Scan1 = nullptr;
     QAction *Stop1 = nullptr;
-    QAction *FilesinFolders1 = nullptr;
-    QAction *OnlyFiles1 = nullptr;
-    QAction *OnlyFolders1 = nullptr;
-    QAction *Duplicates1 = nullptr;
     QAction *ShowToolbar1 = nullptr;
     QAction *utorial1 = nullptr;
     QAction *ContactUs1 = nullptr;
@@ -250,69 +213,50 @@ public:
     QLabel *lblStatus = nullptr;
     QProgressBar *pb = nullptr;
 
-    // The page control and its pages, in page order.
+    // The page control; its pages are the modes' pages, in table order.
     QTabWidget *PageControl1 = nullptr;
-    ModePage *TabSheet3 = nullptr;          // "Files in Folders"
-    ModePage *TabSheet1 = nullptr;          // "Only Files"
-    ModePage *TabSheet2 = nullptr;          // "Only Folders"
-    ModePage *TabSheetDuplicates = nullptr; // "Duplicates"
-
-    // The parts of the pages, named as the views and canvases know them.
-    QWidget *pnlTop_FilesInFolders = nullptr;
-    QWidget *pnlTop_LargestFiles = nullptr;
-    QWidget *pnlTop_Folders = nullptr;
-    QWidget *Panel1 = nullptr;
-    TTreemapCanvas *PaintBox3 = nullptr;
-    TTreemapCanvas *PaintBox1 = nullptr;
-    TTreemapCanvas *PaintBox2 = nullptr;
-    TTreemapCanvas *PaintBox4 = nullptr;
-    QWidget *Panel2 = nullptr;
-    QWidget *pnlBottom1 = nullptr;
-    QWidget *pnlBottom2 = nullptr;
-    QWidget *Panel3 = nullptr;
-    QSplitter *Splitter4 = nullptr;
-    QSplitter *SplitterLeft = nullptr;
-    QSplitter *Splitter3 = nullptr;
-    QSplitter *Splitter5 = nullptr;
-    QTreeWidget *tvFoldersAndFiles = nullptr;
-    QTreeWidget *tvFileExtensions = nullptr;
-    QTreeWidget *lvFiles = nullptr;
-    QTreeWidget *lvExt = nullptr;
-    QTreeWidget *tvFolders = nullptr;
-    QTreeWidget *lvFilesOfSelectedFolder = nullptr;
-    QTreeWidget *tvDuplicateFiles = nullptr;
-    QTreeWidget *lvDuplicateGroupsColors = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The status sink the modes write to.
+    void SetProgress(qint64 value, qint64 maximum) override;
+    void ShowNow() override;
+    void SelectionChanged() override;
+
     void FormCreate();
     void CreateMenu();
     void CreateTopPanel();
     void CreatePages();
+    void CreateModes();
     void CreateStatusBar();
-    void SetUpViews();
     void BindCommands();
     void ActivatePage(int index);
     void RepaintCanvases();
-    void CreateCanvases();
-    void BindCanvasDoubleClicks();
     void FormCloseQuery();
     void FormDestroy();
     void ScanCompleted(const std::shared_ptr<TScanTask> &task);
     void ShowStage(const char16_t *text);
     void ResetProgressBar();
+    void SetBusyCursor();
     void RestoreCursor();
 
     FolderPicker FFolderPicker;
     DriveLister FDriveLister;
-    TResultState FState;
+    std::function<void(const QString &)> FStatusObserver;
+    // The modes hold references to these: they are declared before the modes and
+    // outlive them.
+    TScanResult FResult;
+    TRunState FState;
+    TFileActions FActions;
+    std::array<ModePage *, kModeCount> FPages{};
+    std::array<QAction *, kModeCount> FModeEntries{};
+    std::array<std::unique_ptr<IMode>, kModeCount> FModes;
     std::shared_ptr<TScanTask> FTask;
     std::function<void()> FScanProgressHook;
     QTimer *FUITimer = nullptr;
     qint64 FExpectedBytesTotal = 0;
     bool FBusyCursor = false;
-    std::array<SelectionStatusRule, 4> FSelectionRules;
 };

@@ -2,8 +2,6 @@
 // About box and the links to the vendor's web site.
 #include "MainForm.h"
 
-#include "CanvasModes.h"
-
 #include "platform/Desktop.h"
 #include "platform/Site.h"
 #include "translation/translation.h"
@@ -69,13 +67,12 @@ void TfrmMain::CreateMenu()
     View1 = AddMenu(MainMenu1, "View1");
     Mode1 = View1->addMenu(QString());
     Mode1->setObjectName(QStringLiteral("Mode1"));
-    FilesinFolders1 = AddEntry(Mode1, "FilesinFolders1");
-    OnlyFiles1 = AddEntry(Mode1, "OnlyFiles1");
-    OnlyFolders1 = AddEntry(Mode1, "OnlyFolders1");
-    Duplicates1 = AddEntry(Mode1, "Duplicates1");
-    for (QAction *entry : {FilesinFolders1, OnlyFiles1, OnlyFolders1, Duplicates1})
+    for (const TModeSpec &spec : ModeTable()) {
+        QAction *entry = AddEntry(Mode1, spec.EntryName);
         entry->setCheckable(true);
-    FilesinFolders1->setChecked(true);
+        entry->setChecked(spec.Id == TModeId(0));
+        FModeEntries[size_t(spec.Id)] = entry;
+    }
     View1->addSeparator();
     ShowToolbar1 = AddEntry(View1, "ShowToolbar1");
     ShowToolbar1->setCheckable(true);
@@ -110,10 +107,9 @@ void TfrmMain::BindCommands()
     bind(RemovetoRecycleBin1, btnRemoveToRecycleBin, &TfrmMain::btnRemoveToRecycleBinClick);
     bind(RemoveCompletely1, btnRemove, &TfrmMain::btnRemoveClick);
     bind(Exit1, nullptr, &TfrmMain::Exit1Click);
-    bind(FilesinFolders1, nullptr, &TfrmMain::FilesinFolders1Click);
-    bind(OnlyFiles1, nullptr, &TfrmMain::OnlyFiles1Click);
-    bind(OnlyFolders1, nullptr, &TfrmMain::OnlyFolders1Click);
-    bind(Duplicates1, nullptr, &TfrmMain::Duplicates1Click);
+    for (const TModeSpec &spec : ModeTable())
+        connect(FModeEntries[size_t(spec.Id)], &QAction::triggered, this,
+                [this, id = spec.Id] { ModeEntryClick(id); });
     bind(ShowToolbar1, nullptr, &TfrmMain::ShowToolbar1Click);
     bind(utorial1, nullptr, &TfrmMain::utorial1Click);
     bind(ContactUs1, nullptr, &TfrmMain::ContactUs1Click);

@@ -3,9 +3,7 @@
 // are left as they are.
 #include "MainForm.h"
 
-#include "CanvasModes.h"
-
-#include "ListColumns.h"
+#include "Mode.h"
 #include "ModePage.h"
 #include "translation/translation.h"
 
@@ -35,10 +33,6 @@ void TfrmMain::ApplyTranslations()
     Scan1->setText(Translate(u"Scan"));
     Stop1->setText(Translate(u"Stop"));
     Mode1->setTitle(Translate(u"Mode"));
-    FilesinFolders1->setText(Translate(u"Files in Folders"));
-    OnlyFiles1->setText(Translate(u"Only Files"));
-    OnlyFolders1->setText(Translate(u"Only Folders"));
-    Duplicates1->setText(Translate(u"Duplicates"));
     mmLanguage->setTitle(Translate(u"Language"));
     ShowToolbar1->setText(Translate(u"Show Toolbar"));
     utorial1->setText(Translate(u"Tutorial"));
@@ -57,10 +51,13 @@ void TfrmMain::ApplyTranslations()
     btnWEbsite->setToolTip(Translate(u"Visit Website"));
     btnAbout->setToolTip(Translate(u"About..."));
 
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet3), Translate(u"Files in Folders"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet1), Translate(u"Only Files"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), Translate(u"Only Folders"));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheetDuplicates), Translate(u"Duplicates"));
+    // Each mode: its View > Mode entry, its tab and the texts of its page.
+    for (const TModeSpec &spec : ModeTable()) {
+        const QString title = Translate(spec.Title);
+        FModeEntries[size_t(spec.Id)]->setText(title);
+        PageControl1->setTabText(PageControl1->indexOf(FPages[size_t(spec.Id)]), title);
+        FModes[size_t(spec.Id)]->Retranslate();
+    }
 
     gbSource->setTitle(Translate(u"Sources"));
     rbAllDrives->setText(Translate(u"All Drives"));
@@ -75,12 +72,6 @@ void TfrmMain::ApplyTranslations()
     for (int i = 0; i < 5; ++i)
         cbSizeUnits->setItemText(i, units[i]);
     chPattern->setText(Translate(u"Pattern"));
-
-    RetitleColumns(lvFiles, FilesColumns());
-    RetitleColumns(lvExt, ExtColumns());
-    RetitleColumns(lvFilesOfSelectedFolder, FilesOfSelectedFolderColumns());
-    RetitleColumns(tvFileExtensions, FileExtensionsColumns());
-    RetitleColumns(lvDuplicateGroupsColors, DuplicateGroupsColumns());
 
     RepaintCanvases();
 }

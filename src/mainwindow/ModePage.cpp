@@ -16,7 +16,19 @@ constexpr int kMinimumCanvasHeight = 80;
 
 } // namespace
 
-ModePage::ModePage(const Names &names, int lowerHeight, QWidget *parent) : QWidget(parent)
+int ModePage::HalfWindowSideList(int panelWidth, int splitterWidth, int windowWidth)
+{
+    const int wanted = qMax(200, windowWidth / 2);
+    return qMax(160, panelWidth - splitterWidth - wanted);
+}
+
+int ModePage::HalfPanelSideList(int panelWidth, int, int)
+{
+    return qMax(200, panelWidth / 2);
+}
+
+ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, QWidget *parent)
+    : QWidget(parent), FSideListRule(sideList)
 {
     setObjectName(QString::fromLatin1(names.page));
     auto *layout = new QVBoxLayout(this);
@@ -61,18 +73,13 @@ ModePage::ModePage(const Names &names, int lowerHeight, QWidget *parent) : QWidg
     FLowerHeight = lowerHeight;
 }
 
-void ModePage::SetSideListRule(SideListRule rule)
-{
-    FSideListRule = std::move(rule);
-}
-
 void ModePage::LayoutSideList()
 {
     const int panelWidth = FLowerPanel->width();
     if (panelWidth <= 0 || !FSideListRule)
         return;
     const int handle = FSideSplitter->handleWidth();
-    const int side = FSideListRule(panelWidth, handle);
+    const int side = FSideListRule(panelWidth, handle, window()->width());
     FSideSplitter->setSizes({qMax(0, panelWidth - handle - side), side});
 }
 

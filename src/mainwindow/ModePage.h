@@ -1,11 +1,10 @@
 // One tab page of the main window: the canvas panel on top, a horizontal splitter,
 // and the lower panel with the mode's main view (a tree or a list) and its side
-// list behind a vertical splitter. All four modes share this shape; the names of
-// the parts differ per page and are given when the page is made.
+// list behind a vertical splitter. Every mode shares this shape; the names of
+// the parts differ per page and come from the mode table.
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QSplitter;
 class TTreemapCanvas;
@@ -28,11 +27,19 @@ public:
         const char *sideList;
     };
 
+    // The side list's width for a lower panel of `panelWidth` pixels whose splitter
+    // handle is `splitterWidth` pixels wide, in a window `windowWidth` pixels wide.
+    using SideListRule = int (*)(int panelWidth, int splitterWidth, int windowWidth);
+    // The main view takes about half the window, the side list the rest.
+    static int HalfWindowSideList(int panelWidth, int splitterWidth, int windowWidth);
+    // The side list takes half its panel.
+    static int HalfPanelSideList(int panelWidth, int splitterWidth, int windowWidth);
+
     // `lowerHeight`: the lower panel's height at the start, in pixels.
-    ModePage(const Names &names, int lowerHeight, QWidget *parent = nullptr);
+    ModePage(const Names &names, int lowerHeight, SideListRule sideList, QWidget *parent = nullptr);
 
     QWidget *CanvasPanel() const { return FCanvasPanel; }
-    // The treemap canvas; the window gives it its mode.
+    // The treemap canvas; the page's mode gives it its canvas mode.
     TTreemapCanvas *Canvas() const { return FCanvas; }
     QWidget *LowerPanel() const { return FLowerPanel; }
     QSplitter *PageSplitter() const { return FPageSplitter; }
@@ -40,10 +47,6 @@ public:
     QTreeWidget *MainView() const { return FMainView; }
     QTreeWidget *SideList() const { return FSideList; }
 
-    // The side list's width for a lower panel of `panelWidth` pixels whose splitter
-    // handle is `splitterWidth` pixels wide.
-    using SideListRule = std::function<int(int panelWidth, int splitterWidth)>;
-    void SetSideListRule(SideListRule rule);
     // Gives the side list the width of the rule and the main view the rest; nothing
     // while the lower panel has no width yet.
     void LayoutSideList();
@@ -59,6 +62,6 @@ private:
     QSplitter *FSideSplitter = nullptr;
     QTreeWidget *FMainView = nullptr;
     QTreeWidget *FSideList = nullptr;
-    SideListRule FSideListRule;
+    SideListRule FSideListRule = nullptr;
     int FLowerHeight = 0; // the starting height, until it is applied
 };

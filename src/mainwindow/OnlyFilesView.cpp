@@ -3,8 +3,10 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "FileActions.h"
 #include "Formatting.h"
-#include "MainForm.h"
+#include "ListColumns.h"
+#include "ModePage.h"
 #include "SyncingScope.h"
 #include "TreeNodes.h"
 #include "platform/Clock.h"
@@ -15,9 +17,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QSet>
 #include <QTreeWidget>
 #include <algorithm>
@@ -27,6 +27,18 @@ namespace {
 
 // Rows added between two progress steps of the fill.
 constexpr int kRowsPerStep = 250;
+
+const ColumnSpec kFilesColumns[] = {
+    {TranslateLater(u"Name"), 220},     {TranslateLater(u"Path"), 320},
+    {TranslateLater(u"Size"), 95},      {TranslateLater(u"Percentage"), 90},
+    {TranslateLater(u"Modified"), 145}, {TranslateLater(u"FullPath"), 0},
+};
+static_assert(std::size(kFilesColumns) == TOnlyFilesView::colFullPath + 1);
+const ColumnSpec kExtColumns[] = {
+    {TranslateLater(u"Extension"), 120}, {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Bytes"), 120},     {TranslateLater(u"Percentage"), 90},
+    {TranslateLater(u"Files"), 80},
+};
 
 // The user's time separator: the first character after the hours of the
 // locale's short time format.
@@ -102,39 +114,130 @@ QTreeWidgetItem *FirstItemOf(const QTreeWidget *list, const QItemSelection &sele
 
 } // namespace
 
-TOnlyFilesView::TOnlyFilesView(TfrmMain &frame) : FFrame(frame), FState(frame.State())
+// Every file of the result, laid out by size.
+class TLargestFilesCanvasMode final : public TSelectingCanvasMode<TTreemapLayout, TTreemapItem>
+{
+public:
+    TLargestFilesCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingCanvasMode(canvas), FResult(result)
+    {
+    }
+    bool HasData() const override { return !FResult.FAllFiles.empty(); }
+
+protected:
+    void Fill(TTreemapLayout &layout, const TRect &rect) const override
+    {
+        layout.BuildFromFiles(FResult.FAllFiles, rect);
+    }
+
+private:
+    const TScanResult &FResult;
+};
+
+TOnlyFilesView::TOnlyFilesView(const TModeContext &context)
+    : lvFiles(context.Page.MainView()), lvExt(context.Page.SideList()),
+      PaintBox1(context.Page.Canvas()), FResult(context.Result), FState(context.State),
+      FStatus(context.Status), FActions(context.Actions),
+      FCanvasMode(std::make_unique<TLargestFilesCanvasMode>(*PaintBox1, FResult))
 {
     TSystemIcons::InitSystemImageList();
+    const int dpi = ScreenDpi(lvFiles);
+    SetUpList(lvFiles);
+    SetUpColumns(lvFiles, kFilesColumns, dpi);
+    SetUpList(lvExt);
+    SetUpColumns(lvExt, kExtColumns, dpi);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(frame.lvExt, colColor, [this] { return FState.ShuttingDown; });
-    connect(frame.lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    InstallRowColorDelegate(lvExt, colColor, [this] { return FState.ShuttingDown; });
+    connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOnlyFilesView::FilesSelectionChanged);
-    connect(frame.lvExt->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(lvExt->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TOnlyFilesView::ExtSelectionChanged);
-    frame.FLargestFilesMode->OnClicked = [this](const TTreemapItem *item,
-                                                Qt::KeyboardModifiers shift) {
+    FCanvasMode->OnClicked = [this](const TTreemapItem *item, Qt::KeyboardModifiers shift) {
         PaintBox1MouseDown(item, shift);
     };
-    frame.SetSelectionStatusRule(1, [this] {
-        TfrmMain::TSelectionInfo info;
-        const std::vector<int> rows = SelectedRows(FFrame.lvFiles);
-        if (rows.empty())
-            return info;
-        const QTreeWidgetItem *first = FFrame.lvFiles->topLevelItem(rows.front());
-        if (!first || first->columnCount() <= colFullPath)
-            return info;
-        info.Path = first->text(colFullPath);
-        info.SizeText = first->text(colSize);
-        info.Count = int(rows.size());
-        return info;
-    });
+    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    PaintBox1->SetShuttingDownFlag(&FState.ShuttingDown);
+    PaintBox1->SetMode(FCanvasMode.get());
 }
 
 TOnlyFilesView::~TOnlyFilesView()
 {
-    if (FFrame.FLargestFilesMode)
-        FFrame.FLargestFilesMode->OnClicked = nullptr;
-    FFrame.SetSelectionStatusRule(1, nullptr);
+    // The rows use the icons and the delegate this view; both go with it.
+    lvExt->setItemDelegateForColumn(colColor, nullptr);
+    lvFiles->clear();
+    lvExt->clear();
+    PaintBox1->SetMode(nullptr);
+}
+
+TTreemapLayout &TOnlyFilesView::Layout() const
+{
+    return FCanvasMode->GetLayout();
+}
+
+std::vector<TPipelineStage> TOnlyFilesView::Stages()
+{
+    // After the window's flat file lists (10, 20), before the folders (40).
+    return {{30, TranslateLater(u"Populating Largest Files UI..."), [this] {
+                 PopulateLargestFiles();
+                 PopulateExtList();
+                 Layout().ClearSelection();
+                 PaintBox1->ClearHover();
+                 PaintBox1->Rebuild();
+             }}};
+}
+
+void TOnlyFilesView::Clear()
+{
+    lvFiles->clear();
+    lvExt->clear();
+    Layout().Clear();
+    PaintBox1->ClearHover();
+    PaintBox1->Invalidate();
+}
+
+TSelectionInfo TOnlyFilesView::SelectionInfo() const
+{
+    TSelectionInfo info;
+    const std::vector<int> rows = SelectedRows(lvFiles);
+    if (rows.empty())
+        return info;
+    const QTreeWidgetItem *first = lvFiles->topLevelItem(rows.front());
+    if (!first || first->columnCount() <= colFullPath)
+        return info;
+    info.Path = first->text(colFullPath);
+    info.SizeText = first->text(colSize);
+    info.Count = int(rows.size());
+    return info;
+}
+
+QStringList TOnlyFilesView::SelectedPaths() const
+{
+    // The hidden full-path cell of each selected row, in list order.
+    QStringList paths;
+    for (int row : SelectedRows(lvFiles)) {
+        const QTreeWidgetItem *item = lvFiles->topLevelItem(row);
+        if (item->columnCount() > colFullPath && !item->text(colFullPath).isEmpty())
+            paths.append(item->text(colFullPath));
+    }
+    return paths;
+}
+
+void TOnlyFilesView::CanvasDoubleClick()
+{
+    if (const TTreemapItem *item = Layout().Primary())
+        FActions.Reveal(item->FullPath());
+}
+
+void TOnlyFilesView::Retranslate()
+{
+    RetitleColumns(lvFiles, kFilesColumns);
+    RetitleColumns(lvExt, kExtColumns);
+}
+
+void TOnlyFilesView::ItemsRemoved()
+{
+    Layout().ClearSelection();
+    PaintBox1->Invalidate();
 }
 
 QString TOnlyFilesView::FolderOfPath(const QString &fullPath)
@@ -157,8 +260,8 @@ QString TOnlyFilesView::FormatModified(double dateTime)
 
 void TOnlyFilesView::PopulateLargestFiles()
 {
-    QTreeWidget *list = FFrame.lvFiles;
-    const std::vector<TFileLeaf *> &files = FState.FDisplayFiles;
+    QTreeWidget *list = lvFiles;
+    const std::vector<TFileLeaf *> &files = FResult.FDisplayFiles;
     const int n = int(files.size());
     if (n == 0) {
         list->clear();
@@ -168,11 +271,9 @@ void TOnlyFilesView::PopulateLargestFiles()
     // The pipeline already shows the busy pointer; make sure it is the busy one.
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::BusyCursor);
-    FFrame.pb->setRange(0, n);
-    FFrame.pb->setValue(0);
-    FState.SetStatus(FormatText(Translate(u"Building file list... 0 / %d"), {QString::number(n)}));
-    FFrame.pb->repaint();
-    FFrame.lblStatus->repaint();
+    FStatus.SetProgress(0, n);
+    FStatus.SetStatus(FormatText(Translate(u"Building file list... 0 / %d"), {QString::number(n)}));
+    FStatus.ShowNow();
 
     const TBatchUpdate batch(list);
     list->clear();
@@ -184,7 +285,7 @@ void TOnlyFilesView::PopulateLargestFiles()
             const QString fullPath = leaf->FullPath();
             auto *row = new QTreeWidgetItem(
                 QStringList{leaf->Name(), FolderOfPath(fullPath), FormatBytes(leaf->Size),
-                            FormatPercent(leaf->Size, FState.FDisplayTotalBytes),
+                            FormatPercent(leaf->Size, FResult.FDisplayTotalBytes),
                             FormatModified(leaf->GetModifiedDateTime()), fullPath});
             row->setIcon(colName, FIcons.GetSysIconIndex(fullPath, false));
             SetFileNode(row, leaf);
@@ -192,11 +293,11 @@ void TOnlyFilesView::PopulateLargestFiles()
             if (i % kRowsPerStep == 0 || i == n - 1) {
                 list->addTopLevelItems(chunk);
                 chunk.clear();
-                FFrame.pb->setValue(i + 1);
-                FState.SetStatus(FormatText(Translate(u"Building file list... %d / %d"),
-                                            {QString::number(i + 1), QString::number(n)}));
+                FStatus.SetProgress(i + 1, n);
+                FStatus.SetStatus(FormatText(Translate(u"Building file list... %d / %d"),
+                                             {QString::number(i + 1), QString::number(n)}));
                 QCoreApplication::processEvents();
-                if (FState.ShuttingDown || (FState.FContext && FState.FContext->IsCancelled()))
+                if (FState.Cancelled())
                     break;
             }
         }
@@ -208,7 +309,7 @@ void TOnlyFilesView::PopulateLargestFiles()
 
 void TOnlyFilesView::PopulateExtList()
 {
-    QTreeWidget *list = FFrame.lvExt;
+    QTreeWidget *list = lvExt;
     const TBatchUpdate batch(list);
     list->clear();
 
@@ -222,7 +323,7 @@ void TOnlyFilesView::PopulateExtList()
     // by extension key: ".TXT" and ".txt" share a key.
     std::vector<TExtAgg> byId;
     qint64 total = 0;
-    for (const TFileLeaf *f : FState.FAllFiles) {
+    for (const TFileLeaf *f : FResult.FAllFiles) {
         const TExtId id = f->ExtId();
         if (id >= byId.size())
             byId.resize(size_t(id) + 1);
@@ -267,27 +368,27 @@ void TOnlyFilesView::SyncTreemapFromFileList()
         return;
     const TSyncingScope syncing(FState.FSyncing);
     QStringList paths;
-    for (int row : SelectedRows(FFrame.lvFiles))
-        paths.append(FFrame.lvFiles->topLevelItem(row)->text(colFullPath));
-    FFrame.FTreemap->SetSelectedByPaths(paths);
-    FFrame.InvalidateTreemap();
+    for (int row : SelectedRows(lvFiles))
+        paths.append(lvFiles->topLevelItem(row)->text(colFullPath));
+    Layout().SetSelectedByPaths(paths);
+    PaintBox1->Invalidate();
 }
 
 void TOnlyFilesView::SyncFromExtSelection()
 {
     if (FState.FSyncing)
         return;
-    QTreeWidget *files = FFrame.lvFiles;
+    QTreeWidget *files = lvFiles;
     QSet<QString> keys;
-    for (int row : SelectedRows(FFrame.lvExt))
-        keys.insert(qs::platform::LocaleLower(FFrame.lvExt->topLevelItem(row)->text(colExt)));
+    for (int row : SelectedRows(lvExt))
+        keys.insert(qs::platform::LocaleLower(lvExt->topLevelItem(row)->text(colExt)));
     if (keys.isEmpty()) {
         {
             const TSyncingScope syncing(FState.FSyncing);
             files->clearSelection();
         }
-        FFrame.FTreemap->ClearSelection();
-        FFrame.InvalidateTreemap();
+        Layout().ClearSelection();
+        PaintBox1->Invalidate();
         return;
     }
     TExtKeyFilter filter(keys);
@@ -300,7 +401,7 @@ void TOnlyFilesView::SyncFromExtSelection()
         QAbstractItemModel *model = files->model();
         for (int row = 0; row < files->topLevelItemCount(); ++row) {
             const TTreemapItem *item =
-                FFrame.FTreemap->GetItemByPath(files->topLevelItem(row)->text(colFullPath));
+                Layout().GetItemByPath(files->topLevelItem(row)->text(colFullPath));
             if (item && filter.Contains(item->Leaf()->ExtId()))
                 selection.select(model->index(row, 0), model->index(row, last));
         }
@@ -308,30 +409,30 @@ void TOnlyFilesView::SyncFromExtSelection()
                                                        QItemSelectionModel::Rows);
     }
     QStringList paths;
-    for (const TFileLeaf *f : FState.FAllFiles) {
+    for (const TFileLeaf *f : FResult.FAllFiles) {
         if (filter.Contains(f->ExtId()))
             paths.append(f->FullPath());
     }
-    FFrame.FTreemap->SetSelectedByPaths(paths);
-    FFrame.InvalidateTreemap();
+    Layout().SetSelectedByPaths(paths);
+    PaintBox1->Invalidate();
 }
 
 void TOnlyFilesView::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
 {
     if (!selected || FState.ShuttingDown || FState.FSyncing || !item)
         return;
-    const int n = int(FFrame.lvFiles->selectionModel()->selectedRows(0).size());
+    const int n = int(lvFiles->selectionModel()->selectedRows(0).size());
     if (n > 1) {
         SyncTreemapFromFileList();
-        FFrame.UpdateSelectionStatus();
+        FStatus.SelectionChanged();
         return;
     }
-    if (const TTreemapItem *found = FFrame.FTreemap->GetItemByPath(item->text(colFullPath))) {
+    if (const TTreemapItem *found = Layout().GetItemByPath(item->text(colFullPath))) {
         const TSyncingScope syncing(FState.FSyncing);
-        FFrame.FTreemap->SetSingleSelected(found);
-        FFrame.InvalidateTreemap();
+        Layout().SetSingleSelected(found);
+        PaintBox1->Invalidate();
     }
-    FFrame.UpdateSelectionStatus();
+    FStatus.SelectionChanged();
 }
 
 void TOnlyFilesView::lvExtSelectItem(QTreeWidgetItem *, bool)
@@ -346,18 +447,18 @@ void TOnlyFilesView::FilesSelectionChanged(const QItemSelection &selected,
 {
     // One call for the whole change: the rule reads the list's selection as it
     // now is, so a range of new rows needs no call per row.
-    if (QTreeWidgetItem *item = FirstItemOf(FFrame.lvFiles, selected))
+    if (QTreeWidgetItem *item = FirstItemOf(lvFiles, selected))
         lvFilesSelectItem(item, true);
-    else if (QTreeWidgetItem *lost = FirstItemOf(FFrame.lvFiles, deselected))
+    else if (QTreeWidgetItem *lost = FirstItemOf(lvFiles, deselected))
         lvFilesSelectItem(lost, false);
 }
 
 void TOnlyFilesView::ExtSelectionChanged(const QItemSelection &selected,
                                          const QItemSelection &deselected)
 {
-    if (QTreeWidgetItem *item = FirstItemOf(FFrame.lvExt, selected))
+    if (QTreeWidgetItem *item = FirstItemOf(lvExt, selected))
         lvExtSelectItem(item, true);
-    else if (QTreeWidgetItem *lost = FirstItemOf(FFrame.lvExt, deselected))
+    else if (QTreeWidgetItem *lost = FirstItemOf(lvExt, deselected))
         lvExtSelectItem(lost, false);
 }
 
@@ -368,7 +469,7 @@ void TOnlyFilesView::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardMo
     const QString fullPath = item->FullPath();
     if (!FState.FSyncing) {
         const TSyncingScope syncing(FState.FSyncing);
-        QTreeWidget *files = FFrame.lvFiles;
+        QTreeWidget *files = lvFiles;
         if (!(shift & Qt::ControlModifier))
             files->clearSelection();
         for (int row = 0; row < files->topLevelItemCount(); ++row) {
@@ -383,5 +484,5 @@ void TOnlyFilesView::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardMo
         }
     }
     // Not translated.
-    FState.SetStatus(fullPath + QStringLiteral("  ") + FormatBytes(item->Size()));
+    FStatus.SetStatus(fullPath + QStringLiteral("  ") + FormatBytes(item->Size()));
 }

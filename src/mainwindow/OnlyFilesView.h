@@ -2,34 +2,51 @@
 // with its colour in `lvExt`, and the selection rules between the two lists and
 // the largest-files canvas `PaintBox1`.
 //
-// The window creates one and calls `PopulateLargestFiles` and `PopulateExtList`
-// in its "Populating Largest Files UI..." stage. Every programmatic change of a
+// Its pipeline stage "Populating Largest Files UI..." fills both lists from the
+// result's file lists and lays the canvas out. Every programmatic change of a
 // row's selection happens under `FSyncing`, so the lists' own selection handlers
 // do not echo it back into the canvas.
 #pragma once
 
+#include "Mode.h"
+#include "ModeContext.h"
 #include "SystemIcons.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QItemSelection;
+class QTreeWidget;
 class QTreeWidgetItem;
+class TLargestFilesCanvasMode;
+class TTreemapCanvas;
 class TTreemapItem;
-class TfrmMain;
-struct TResultState;
+class TTreemapLayout;
 
-class TOnlyFilesView : public QObject
+class TOnlyFilesView : public QObject, public IMode
 {
     Q_DISABLE_COPY_MOVE(TOnlyFilesView)
 
 public:
-    explicit TOnlyFilesView(TfrmMain &frame);
+    explicit TOnlyFilesView(const TModeContext &context);
     ~TOnlyFilesView() override;
 
     // Columns of `lvFiles` and `lvExt` (the full path is the hidden last column).
     enum { colName, colPath, colSize, colPercent, colModified, colFullPath };
     enum { colExt, colColor, colBytes, colExtPercent, colFiles };
+
+    std::vector<TPipelineStage> Stages() override;
+    void Clear() override;
+    TSelectionInfo SelectionInfo() const override;
+    QStringList SelectedPaths() const override;
+    // `PaintBox1DblClick`: the selected file in its folder.
+    void CanvasDoubleClick() override;
+    void Retranslate() override;
+    void ItemsRemoved() override;
+
+    // The largest-files layout that `PaintBox1` shows.
+    TTreemapLayout &Layout() const;
 
     void PopulateLargestFiles();
     void PopulateExtList();
@@ -47,11 +64,18 @@ public:
     // "yyyy-mm-dd hh:nn" with the user's time separator; empty for 0 or less.
     static QString FormatModified(double dateTime);
 
+    QTreeWidget *const lvFiles;
+    QTreeWidget *const lvExt;
+    TTreemapCanvas *const PaintBox1;
+
 private:
     void FilesSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void ExtSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
-    TfrmMain &FFrame;
-    TResultState &FState;
+    const TScanResult &FResult;
+    TRunState &FState;
+    IStatusSink &FStatus;
+    const TFileActions &FActions;
     TSystemIcons FIcons;
+    std::unique_ptr<TLargestFilesCanvasMode> FCanvasMode;
 };

@@ -3,17 +3,17 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "FileActions.h"
 #include "Formatting.h"
-#include "MainForm.h"
+#include "ListColumns.h"
+#include "ModePage.h"
 #include "SyncingScope.h"
 #include "TreeNodes.h"
-#include "scan/TreeShaping.h"
 #include "translation/translation.h"
 #include "treemap/Treemap.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
-#include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -25,6 +25,12 @@ namespace {
 // Nodes added between two progress steps of the tree's fill.
 constexpr int kNodesPerStep = 200;
 
+const ColumnSpec kLegendColumns[] = {
+    {TranslateLater(u"Folder"), 220}, {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Bytes"), 110},  {u"%", 80, false},
+    {TranslateLater(u"Files"), 70},
+};
+
 QString NodeText(const TDirNode &folder)
 {
     // "%s  [%s]", not translated.
@@ -33,13 +39,63 @@ QString NodeText(const TDirNode &folder)
 
 } // namespace
 
-TOnlyFoldersView::TOnlyFoldersView(TfrmMain &frame) : FFrame(frame), FState(frame.State())
+// Folders only, coloured by top-level folder; the selected folder is the view's
+// `FSelectedFolder`. A click selects one folder (the view decides how); the
+// hovered folder is outlined.
+class TFoldersCanvasMode final : public TLayoutCanvasMode<TFolderTreemapLayout>
+{
+public:
+    TFoldersCanvasMode(TTreemapCanvas &canvas, const TScanResult &result,
+                       TDirNode *const &selectedFolder)
+        : TLayoutCanvasMode(canvas), FResult(result), FSelectedFolder(selectedFolder)
+    {
+    }
+
+    std::function<void(TDirNode *)> OnClicked;
+
+    bool HasData() const override { return FResult.FRoot != nullptr; }
+    const void *HitTest(TPoint p) const override { return FLayout->HitTest(p); }
+    QString ToolTipText(const void *item) const override
+    {
+        const auto *node = static_cast<const TDirNode *>(item);
+        return CanvasToolTip(node->FullPath(), node->TotalSize);
+    }
+    void HoverChanged(const void *item) override
+    {
+        FLayout->SetHoverNode(static_cast<TDirNode *>(const_cast<void *>(item)));
+    }
+    void Click(const void *item, Qt::KeyboardModifiers) override
+    {
+        if (OnClicked)
+            OnClicked(static_cast<TDirNode *>(const_cast<void *>(item)));
+    }
+
+protected:
+    void Fill(TFolderTreemapLayout &layout, const TRect &rect) const override
+    {
+        layout.BuildFromRoot(FResult.FRoot.get(), rect);
+    }
+    void Adopted() override { FLayout->SetSelectedNode(FSelectedFolder); }
+
+private:
+    const TScanResult &FResult;
+    TDirNode *const &FSelectedFolder;
+};
+
+TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
+    : tvFolders(context.Page.MainView()), lvFilesOfSelectedFolder(context.Page.SideList()),
+      PaintBox2(context.Page.Canvas()), FResult(context.Result), FState(context.State),
+      FStatus(context.Status), FActions(context.Actions),
+      FCanvasMode(std::make_unique<TFoldersCanvasMode>(*PaintBox2, FResult, FSelectedFolder))
 {
     TSystemIcons::InitSystemImageList();
-    QTreeWidget *legend = frame.lvFilesOfSelectedFolder;
+    QTreeWidget *legend = lvFilesOfSelectedFolder;
+    SetUpList(legend);
+    SetUpColumns(legend, kLegendColumns, ScreenDpi(legend));
+    SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
-    connect(frame.tvFolders, &QTreeWidget::currentItemChanged, this,
+    connect(tvFolders, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { tvFoldersChange(current); });
     connect(legend->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, legend](const QItemSelection &selected) {
@@ -50,38 +106,113 @@ TOnlyFoldersView::TOnlyFoldersView(TfrmMain &frame) : FFrame(frame), FState(fram
                     }
                 }
             });
-    frame.FFoldersMode->OnClicked = [this](TDirNode *folder) { PaintBox2MouseDown(folder); };
-    frame.SetSelectionStatusRule(2, [this] {
-        TfrmMain::TSelectionInfo info;
-        const QModelIndexList rows =
-            FFrame.lvFilesOfSelectedFolder->selectionModel()->selectedRows(0);
-        const TDirNode *folder = nullptr;
-        int count = 0;
-        if (!rows.isEmpty()) {
-            int first = rows.front().row();
-            for (const QModelIndex &index : rows)
-                first = std::min(first, index.row());
-            folder = NodeFolder(FFrame.lvFilesOfSelectedFolder->topLevelItem(first));
-            count = int(rows.size());
-        }
-        if (!folder) {
-            folder = NodeFolder(FFrame.tvFolders->currentItem());
-            count = 1;
-        }
-        if (folder) {
-            info.Path = folder->FullPath();
-            info.SizeText = FormatBytes(folder->TotalSize);
-            info.Count = count;
-        }
-        return info;
-    });
+    FCanvasMode->OnClicked = [this](TDirNode *folder) { PaintBox2MouseDown(folder); };
+    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    PaintBox2->SetShuttingDownFlag(&FState.ShuttingDown);
+    PaintBox2->SetMode(FCanvasMode.get());
 }
 
 TOnlyFoldersView::~TOnlyFoldersView()
 {
-    if (FFrame.FFoldersMode)
-        FFrame.FFoldersMode->OnClicked = nullptr;
-    FFrame.SetSelectionStatusRule(2, nullptr);
+    lvFilesOfSelectedFolder->setItemDelegateForColumn(colColor, nullptr);
+    tvFolders->clear();
+    lvFilesOfSelectedFolder->clear();
+    PaintBox2->SetMode(nullptr);
+}
+
+TFolderTreemapLayout &TOnlyFoldersView::Layout() const
+{
+    return FCanvasMode->GetLayout();
+}
+
+std::vector<TPipelineStage> TOnlyFoldersView::Stages()
+{
+    // The tree after the largest-files lists (30) and before the duplicates
+    // (50); the legend and the canvas after them (60, 70).
+    return {
+        {40, TranslateLater(u"Building folders tree..."), [this] { BuildFoldersTree(); }},
+        // The largest sub-folder, or for "All Drives" the fullest drive: the
+        // result's sub-folders are largest first.
+        {60, nullptr,
+         [this] {
+             const TDirNode *root = FResult.FRoot.get();
+             FSelectedFolder =
+                 root && !root->Children.empty() ? root->Children.front().get() : nullptr;
+         }},
+        {70, TranslateLater(u"Populating folders UI..."),
+         [this] {
+             PopulateFilesOfSelectedFolder(FSelectedFolder);
+             PaintBox2->Rebuild();
+         }},
+    };
+}
+
+void TOnlyFoldersView::Clear()
+{
+    tvFolders->clear();
+    lvFilesOfSelectedFolder->clear();
+    FSelectedFolder = nullptr;
+    Layout().Clear();
+    PaintBox2->ClearHover();
+    PaintBox2->Invalidate();
+}
+
+TSelectionInfo TOnlyFoldersView::SelectionInfo() const
+{
+    TSelectionInfo info;
+    const QModelIndexList rows = lvFilesOfSelectedFolder->selectionModel()->selectedRows(0);
+    const TDirNode *folder = nullptr;
+    int count = 0;
+    if (!rows.isEmpty()) {
+        int first = rows.front().row();
+        for (const QModelIndex &index : rows)
+            first = std::min(first, index.row());
+        folder = NodeFolder(lvFilesOfSelectedFolder->topLevelItem(first));
+        count = int(rows.size());
+    }
+    if (!folder) {
+        folder = NodeFolder(tvFolders->currentItem());
+        count = 1;
+    }
+    if (folder) {
+        info.Path = folder->FullPath();
+        info.SizeText = FormatBytes(folder->TotalSize);
+        info.Count = count;
+    }
+    return info;
+}
+
+QStringList TOnlyFoldersView::SelectedPaths() const
+{
+    // The selected legend rows, else the tree's selected node.
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0, n = lvFilesOfSelectedFolder->topLevelItemCount(); i < n; ++i)
+        if (QTreeWidgetItem *row = lvFilesOfSelectedFolder->topLevelItem(i); row->isSelected())
+            rows.append(row);
+    if (rows.isEmpty())
+        rows = tvFolders->selectedItems();
+    QStringList paths;
+    for (const QTreeWidgetItem *row : rows)
+        if (const TDirNode *folder = NodeFolder(row))
+            paths.append(folder->FullPath());
+    return paths;
+}
+
+void TOnlyFoldersView::CanvasDoubleClick()
+{
+    if (const TDirNode *folder = FSelectedFolder)
+        FActions.Open(folder->FullPath());
+}
+
+void TOnlyFoldersView::Retranslate()
+{
+    RetitleColumns(lvFilesOfSelectedFolder, kLegendColumns);
+}
+
+void TOnlyFoldersView::ShowSelectedFolder()
+{
+    Layout().SetSelectedNode(FSelectedFolder);
+    PaintBox2->Invalidate();
 }
 
 int TOnlyFoldersView::CountFolders(const TDirNode *root)
@@ -103,10 +234,10 @@ int TOnlyFoldersView::CountFolders(const TDirNode *root)
 
 void TOnlyFoldersView::BuildFoldersTree()
 {
-    TDirNode *root = FState.FRoot.get();
+    const TDirNode *root = FResult.FRoot.get();
     if (!root)
         return;
-    QTreeWidget *tree = FFrame.tvFolders;
+    QTreeWidget *tree = tvFolders;
     const TSyncingScope syncing(FState.FSyncing);
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::BusyCursor);
@@ -126,11 +257,9 @@ void TOnlyFoldersView::BuildFoldersTree()
     };
     try {
         const int total = CountFolders(root);
-        FFrame.pb->setRange(0, std::max(total, 1));
-        FFrame.pb->setValue(0);
-        FState.SetStatus(
+        FStatus.SetProgress(0, std::max(total, 1));
+        FStatus.SetStatus(
             FormatText(Translate(u"Building folders tree... 0 / %d"), {QString::number(total)}));
-        SortChildrenBySize(*root);
         {
             const TBatchUpdate batch(tree);
             tree->clear();
@@ -152,9 +281,9 @@ void TOnlyFoldersView::BuildFoldersTree()
             SetFolderNode(node, folder);
             ++done;
             if (done % kNodesPerStep == 0) {
-                FFrame.pb->setValue(done);
-                FState.SetStatus(FormatText(Translate(u"Building folders tree... %d / %d"),
-                                            {QString::number(done), QString::number(total)}));
+                FStatus.SetProgress(done, std::max(total, 1));
+                FStatus.SetStatus(FormatText(Translate(u"Building folders tree... %d / %d"),
+                                             {QString::number(done), QString::number(total)}));
                 QCoreApplication::processEvents();
                 FState.CheckCancelled();
             }
@@ -164,12 +293,12 @@ void TOnlyFoldersView::BuildFoldersTree()
         handOver();
         if (tree->topLevelItemCount() > 0)
             tree->setCurrentItem(tree->topLevelItem(0));
-        FFrame.pb->setValue(FFrame.pb->maximum());
-        FState.SetStatus(
+        FStatus.SetProgress(std::max(total, 1), std::max(total, 1));
+        FStatus.SetStatus(
             FormatText(Translate(u"Folders tree built (%d folders)."), {QString::number(done)}));
     } catch (const TSilentAbort &) {
         handOver();
-        FState.SetStatus(Translate(u"Cancelled."));
+        FStatus.SetStatus(Translate(u"Cancelled."));
     } catch (...) {
         handOver();
         throw;
@@ -178,24 +307,20 @@ void TOnlyFoldersView::BuildFoldersTree()
 
 void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
 {
-    QTreeWidget *legend = FFrame.lvFilesOfSelectedFolder;
+    QTreeWidget *legend = lvFilesOfSelectedFolder;
     const TBatchUpdate batch(legend);
     legend->clear();
-    const TDirNode *root = FState.FRoot.get();
+    const TDirNode *root = FResult.FRoot.get();
     if (!root || root->Children.empty())
         return;
     qint64 sum = 0;
-    std::vector<const TDirNode *> folders;
-    folders.reserve(root->Children.size());
-    for (const auto &child : root->Children) {
+    for (const auto &child : root->Children)
         sum += child->TotalSize;
-        folders.push_back(child.get());
-    }
-    std::sort(folders.begin(), folders.end(),
-              [](const TDirNode *a, const TDirNode *b) { return a->TotalSize > b->TotalSize; });
+    // The result's sub-folders are largest first.
     QList<QTreeWidgetItem *> rows;
     const QIcon folderIcon = FIcons.GetSysIconIndex(QString(), true);
-    for (const TDirNode *folder : folders) {
+    for (const auto &child : root->Children) {
+        const TDirNode *folder = child.get();
         auto *row = new QTreeWidgetItem(QStringList{
             folder->Name, QString(), FormatBytes(folder->TotalSize),
             FormatPercent(folder->TotalSize, sum), QString::number(folder->TotalFiles)});
@@ -212,24 +337,23 @@ void TOnlyFoldersView::tvFoldersChange(QTreeWidgetItem *node)
     TDirNode *folder = NodeFolder(node);
     if (FState.ShuttingDown || !folder)
         return;
-    FState.FSelectedFolder = folder;
+    FSelectedFolder = folder;
     if (FInLegendSelect) {
         // The legend is reporting its own selection: refill it once that is over.
         QTimer::singleShot(0, this, [this] {
             if (!FState.ShuttingDown)
-                PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
+                PopulateFilesOfSelectedFolder(FSelectedFolder);
         });
     } else {
-        PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
+        PopulateFilesOfSelectedFolder(FSelectedFolder);
     }
-    FFrame.FFolderMap->SetSelectedNode(FState.FSelectedFolder);
-    FFrame.InvalidateFolderMap();
-    FFrame.UpdateSelectionStatus();
+    ShowSelectedFolder();
+    FStatus.SelectionChanged();
 }
 
 void TOnlyFoldersView::SelectAndExpand(QTreeWidgetItem *node)
 {
-    QTreeWidget *tree = FFrame.tvFolders;
+    QTreeWidget *tree = tvFolders;
     tree->setCurrentItem(node);
     tree->scrollToItem(node);
     node->setExpanded(true);
@@ -239,14 +363,13 @@ void TOnlyFoldersView::PaintBox2MouseDown(TDirNode *folder)
 {
     if (!folder || FState.ShuttingDown)
         return;
-    if (QTreeWidgetItem *node = FindNodeByData(FFrame.tvFolders, folder)) {
+    if (QTreeWidgetItem *node = FindNodeByData(tvFolders, folder)) {
         SelectAndExpand(node);
         return;
     }
-    FState.FSelectedFolder = folder;
-    PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
-    FFrame.FFolderMap->SetSelectedNode(FState.FSelectedFolder);
-    FFrame.InvalidateFolderMap();
+    FSelectedFolder = folder;
+    PopulateFilesOfSelectedFolder(FSelectedFolder);
+    ShowSelectedFolder();
 }
 
 void TOnlyFoldersView::lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, bool selected)
@@ -255,12 +378,11 @@ void TOnlyFoldersView::lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, 
     if (!selected || !folder || FState.ShuttingDown)
         return;
     FInLegendSelect = true;
-    if (QTreeWidgetItem *node = FindNodeByData(FFrame.tvFolders, folder)) {
+    if (QTreeWidgetItem *node = FindNodeByData(tvFolders, folder)) {
         SelectAndExpand(node);
     } else {
-        FState.FSelectedFolder = folder;
-        FFrame.FFolderMap->SetSelectedNode(folder);
-        FFrame.InvalidateFolderMap();
+        FSelectedFolder = folder;
+        ShowSelectedFolder();
     }
     FInLegendSelect = false;
 }

@@ -3,30 +3,47 @@
 // `lvFilesOfSelectedFolder`; and `FSelectedFolder`, through which the tree, the
 // legend and the folders canvas `PaintBox2` all select.
 //
-// The window creates one and calls `BuildFoldersTree` in its "Building folders
-// tree..." stage and `PopulateFilesOfSelectedFolder` in "Populating folders UI...".
+// Its pipeline stages: "Building folders tree..." fills the tree, then the
+// largest top-level folder becomes `FSelectedFolder`, and "Populating folders
+// UI..." lists the legend and lays the canvas out.
 #pragma once
 
+#include "Mode.h"
+#include "ModeContext.h"
 #include "SystemIcons.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
+class QTreeWidget;
 class QTreeWidgetItem;
 class TDirNode;
-class TfrmMain;
-struct TResultState;
+class TFolderTreemapLayout;
+class TFoldersCanvasMode;
+class TTreemapCanvas;
 
-class TOnlyFoldersView : public QObject
+class TOnlyFoldersView : public QObject, public IMode
 {
     Q_DISABLE_COPY_MOVE(TOnlyFoldersView)
 
 public:
-    explicit TOnlyFoldersView(TfrmMain &frame);
+    explicit TOnlyFoldersView(const TModeContext &context);
     ~TOnlyFoldersView() override;
 
     // Columns of the legend.
     enum { colFolder, colColor, colBytes, colPercent, colFiles };
+
+    std::vector<TPipelineStage> Stages() override;
+    void Clear() override;
+    TSelectionInfo SelectionInfo() const override;
+    QStringList SelectedPaths() const override;
+    // `PaintBox2DblClick`: opens the selected folder.
+    void CanvasDoubleClick() override;
+    void Retranslate() override;
+
+    // The folders layout that `PaintBox2` shows.
+    TFolderTreemapLayout &Layout() const;
 
     void BuildFoldersTree();
     // Lists the top-level folders; `folder` does not change what is listed.
@@ -40,12 +57,23 @@ public:
     // The folders below `root` (the root not counted).
     static int CountFolders(const TDirNode *root);
 
+    QTreeWidget *const tvFolders;
+    QTreeWidget *const lvFilesOfSelectedFolder;
+    TTreemapCanvas *const PaintBox2;
+
+    // The folder selected in this mode; the canvas marks it.
+    TDirNode *FSelectedFolder = nullptr;
+
 private:
     void SelectAndExpand(QTreeWidgetItem *node);
+    void ShowSelectedFolder();
 
-    TfrmMain &FFrame;
-    TResultState &FState;
+    const TScanResult &FResult;
+    TRunState &FState;
+    IStatusSink &FStatus;
+    const TFileActions &FActions;
     TSystemIcons FIcons;
+    std::unique_ptr<TFoldersCanvasMode> FCanvasMode;
     // Set while the legend reports a selection change of its own rows: the
     // legend's refill then waits until that report has returned.
     bool FInLegendSelect = false;

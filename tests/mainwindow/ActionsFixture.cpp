@@ -31,6 +31,13 @@ TFileLeaf *ActionsFixture::File(const char *rel) const
     return nullptr;
 }
 
+void ActionsFixture::EmptyViews()
+{
+    for (const TModeSpec &spec : ModeTable())
+        for (QTreeWidget *view : Page(spec.Id)->findChildren<QTreeWidget *>())
+            view->clear();
+}
+
 void ActionsFixture::ShowPage(QWidget *page)
 {
     QTabWidget *tabs = frame->PageControl1;

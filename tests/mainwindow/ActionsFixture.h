@@ -1,7 +1,9 @@
 // A shown main window for the file-action tests, a desktop that records what
 // would be opened, revealed or shown (removals still reach the real trash and
-// delete), a watcher that answers the message boxes, and a small scanned tree inside a temporary
-// folder whose objects the tests put into the window's lists and trees, as the mode views do.
+// delete), a watcher that answers the message boxes, and a small scanned tree
+// inside a temporary folder that the window shows. Most tests then put rows and
+// nodes for chosen objects of that tree into the emptied lists and trees, as the
+// modes do, to see what each page gathers.
 #pragma once
 
 #include "FrameFixture.h"
@@ -42,10 +44,13 @@ protected:
         qs::platform::SetDesktopForTesting(&desktop);
         TScanContext context;
         TDiskScanner scanner(&context);
-        frame->State().FRoot = scanner.Scan(tree.Path());
-        frame->State().FScanRoots = {qs::platform::RecordScanRoot(tree.Path())};
-        ASSERT_TRUE(frame->State().FRoot);
-        root = frame->State().FRoot.get();
+        std::unique_ptr<TDirNode> scanned = scanner.Scan(tree.Path());
+        ASSERT_TRUE(scanned);
+        root = scanned.get();
+        ASSERT_TRUE(
+            frame->ShowResult(std::move(scanned), {qs::platform::RecordScanRoot(tree.Path())}));
+        ASSERT_EQ(frame->Result().FRoot.get(), root);
+        EmptyViews();
     }
     void TearDown() override
     {
@@ -60,6 +65,8 @@ protected:
     // The scanned folder or file at a path relative to the fixture.
     TDirNode *Folder(const char *rel) const;
     TFileLeaf *File(const char *rel) const;
+    // Empties every list and tree of the pages; the result and the canvases stay.
+    void EmptyViews();
     // Shows a mode page as the user does, through its tab.
     void ShowPage(QWidget *page);
     // Clicks a toolbar button.

@@ -51,8 +51,8 @@ bool Exists(const QString &path)
 
 TEST_F(ActionsFixture, OnlyFilesTakesTheHiddenFullPathOfSelectedRowsInListOrder)
 {
-    ShowPage(frame->TabSheet1);
-    QTreeWidget *list = frame->lvFiles;
+    ShowPage(Page(TModeId::OnlyFiles));
+    QTreeWidget *list = OnlyFiles().lvFiles;
     QTreeWidgetItem *rows[] = {AddFileRow(list, P("a/two.bin")), AddFileRow(list, P("c/keep.txt")),
                                AddFileRow(list, P("a/one.txt")), AddFileRow(list, "")};
     auto *shortRow = new QTreeWidgetItem(list, {"short", "b", "1 B", "1%", ""}); // no path cell
@@ -64,20 +64,20 @@ TEST_F(ActionsFixture, OnlyFilesTakesTheHiddenFullPathOfSelectedRowsInListOrder)
     EXPECT_TRUE(frame->GetSelectedPaths().isEmpty());
     // Another page gathers nothing from this list.
     rows[1]->setSelected(true);
-    ShowPage(frame->TabSheet3);
+    ShowPage(Page(TModeId::FilesInFolders));
     EXPECT_TRUE(frame->GetSelectedPaths().isEmpty());
 }
 
 TEST_F(ActionsFixture, OnlyFoldersPrefersTheSelectedLegendRowsOverTheTree)
 {
-    ShowPage(frame->TabSheet2);
-    QTreeWidgetItem *node = AddNode(frame->tvFolders, nullptr, "b");
+    ShowPage(Page(TModeId::OnlyFolders));
+    QTreeWidgetItem *node = AddNode(OnlyFolders().tvFolders, nullptr, "b");
     SetFolderNode(node, Folder("b"));
-    auto *legendA = new QTreeWidgetItem(frame->lvFilesOfSelectedFolder, {"a"});
+    auto *legendA = new QTreeWidgetItem(OnlyFolders().lvFilesOfSelectedFolder, {"a"});
     SetFolderNode(legendA, Folder("a"));
-    auto *legendC = new QTreeWidgetItem(frame->lvFilesOfSelectedFolder, {"c"});
+    auto *legendC = new QTreeWidgetItem(OnlyFolders().lvFilesOfSelectedFolder, {"c"});
     SetFolderNode(legendC, Folder("c"));
-    auto *other = new QTreeWidgetItem(frame->lvFilesOfSelectedFolder, {"file"});
+    auto *other = new QTreeWidgetItem(OnlyFolders().lvFilesOfSelectedFolder, {"file"});
     SetFileNode(other, File("c/keep.txt")); // not a folder: skipped
 
     node->setSelected(true);
@@ -86,7 +86,7 @@ TEST_F(ActionsFixture, OnlyFoldersPrefersTheSelectedLegendRowsOverTheTree)
     other->setSelected(true);
     EXPECT_EQ(frame->GetSelectedPaths(), QStringList({P("a"), P("c")}));
 
-    frame->lvFilesOfSelectedFolder->clearSelection();
+    OnlyFolders().lvFilesOfSelectedFolder->clearSelection();
     EXPECT_EQ(frame->GetSelectedPaths(), QStringList{P("b")});
 
     // A selected legend row without a folder still wins: nothing is gathered.
@@ -96,8 +96,8 @@ TEST_F(ActionsFixture, OnlyFoldersPrefersTheSelectedLegendRowsOverTheTree)
 
 TEST_F(ActionsFixture, FilesInFoldersTakesSelectedFilesAndFoldersElseTheCurrentNode)
 {
-    ShowPage(frame->TabSheet3);
-    QTreeWidget *tree = frame->tvFoldersAndFiles;
+    ShowPage(Page(TModeId::FilesInFolders));
+    QTreeWidget *tree = FilesInFolders().tvFoldersAndFiles;
     QTreeWidgetItem *top = AddNode(tree, nullptr, "root");
     SetFolderNode(top, root);
     QTreeWidgetItem *a = AddNode(tree, top, "a");
@@ -122,18 +122,18 @@ TEST_F(ActionsFixture, FilesInFoldersTakesSelectedFilesAndFoldersElseTheCurrentN
 
 TEST_F(ActionsFixture, DuplicatesGathersGroupsFilesThenGroupRowsThenTheTreemapsPrimaryFile)
 {
-    ShowPage(frame->TabSheetDuplicates);
+    ShowPage(Page(TModeId::Duplicates));
     TDupGroup group;
     group.FileName = "one.txt";
     group.Size = 100;
     group.Files = {File("b/one.TXT"), File("a/one.txt")};
-    QTreeWidget *tree = frame->tvDuplicateFiles;
+    QTreeWidget *tree = Duplicates().tvDuplicateFiles;
     QTreeWidgetItem *groupNode = AddNode(tree, nullptr, "one.txt");
     SetDupGroupNode(groupNode, &group);
     QTreeWidgetItem *member = AddNode(tree, groupNode, "a");
     SetFileNode(member, File("a/one.txt"));
     QTreeWidgetItem *more = AddNode(tree, groupNode, "... 1 more files not shown");
-    auto *groupRow = new QTreeWidgetItem(frame->lvDuplicateGroupsColors, {"one.txt"});
+    auto *groupRow = new QTreeWidgetItem(Duplicates().lvDuplicateGroupsColors, {"one.txt"});
     SetDupGroupNode(groupRow, &group);
 
     // The group gives every file in group order; the member selected as well
@@ -152,19 +152,15 @@ TEST_F(ActionsFixture, DuplicatesGathersGroupsFilesThenGroupRowsThenTheTreemapsP
 
     // Nothing in the tree or the list: the duplicates treemap's primary item, a file.
     tree->clearSelection();
-    frame->lvDuplicateGroupsColors->clearSelection();
+    Duplicates().lvDuplicateGroupsColors->clearSelection();
     EXPECT_TRUE(frame->GetSelectedPaths().isEmpty());
-    const TDupColorMap colours{{qs::treemap::PathKeyOf(*group.Files[0]), 0x0000FF},
-                               {qs::treemap::PathKeyOf(*group.Files[1]), 0x0000FF}};
-    frame->FDupeMap->BuildFromRootDuplicates(root, &colours, TRect{0, 0, 400, 300});
-    const TDupItem *fileItem = frame->FDupeMap->GetItemByPath(P("b/one.TXT"));
-    const TDupItem *folderItem = frame->FDupeMap->GetItemByPath(P("b"));
+    const TDupItem *fileItem = Duplicates().Layout().GetItemByPath(P("b/one.TXT"));
+    const TDupItem *folderItem = Duplicates().Layout().GetItemByPath(P("b"));
     ASSERT_TRUE(fileItem && folderItem);
-    frame->FDupeMap->SetSingleSelected(fileItem);
+    Duplicates().Layout().SetSingleSelected(fileItem);
     EXPECT_EQ(frame->GetSelectedPaths(), QStringList{P("b/one.TXT")});
-    frame->FDupeMap->SetSingleSelected(folderItem); // a folder is no file: nothing
+    Duplicates().Layout().SetSingleSelected(folderItem); // a folder is no file: nothing
     EXPECT_TRUE(frame->GetSelectedPaths().isEmpty());
-    frame->FDupeMap->Clear();
 }
 
 namespace {
@@ -192,8 +188,8 @@ private:
 
 TEST_F(ActionsFixture, OpenRevealAndPropertiesReachTheDesktopForItemsThatStillExist)
 {
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(File("a/one.txt"));
     selection.Add(File("c/keep.txt"));
     selection.Add(Folder("b"));
@@ -227,7 +223,7 @@ TEST_F(ActionsFixture, OpenRevealAndPropertiesReachTheDesktopForItemsThatStillEx
     EXPECT_TRUE(frame->findChildren<TPropertiesDialog *>().isEmpty());
 
     // Nothing selected: no command reaches the desktop.
-    frame->tvFoldersAndFiles->clear();
+    FilesInFolders().tvFoldersAndFiles->clear();
     for (const Command &command : commands) {
         (desktop.*command.calls).clear();
         Click(command.button);
@@ -238,8 +234,8 @@ TEST_F(ActionsFixture, OpenRevealAndPropertiesReachTheDesktopForItemsThatStillEx
 TEST_F(ActionsFixture, WithoutAFileManagerEachItemGetsQuiltspansOwnPropertySheet)
 {
     desktop.fileManagerAnswers = false;
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(File("a/two.bin"));
     selection.Add(Folder("b"));
     Click(frame->btnShowProperties);
@@ -277,8 +273,8 @@ TEST_F(ActionsFixture, WithoutAFileManagerEachItemGetsQuiltspansOwnPropertySheet
 
 TEST_F(ActionsFixture, CopyPutsTheSelectedPathsOnTheClipboardOnePerLine)
 {
-    ShowPage(frame->TabSheet1);
-    QTreeWidget *list = frame->lvFiles;
+    ShowPage(Page(TModeId::OnlyFiles));
+    QTreeWidget *list = OnlyFiles().lvFiles;
     const QStringList paths{P("a/two.bin"), P("b/sub/three.dat"), P("a/one.txt"), P("c/keep.txt")};
     for (const QString &path : paths)
         AddFileRow(list, path);
@@ -306,18 +302,20 @@ namespace {
 // "Only Files" and a file of "Files in Folders".
 void SelectOnBothFileTreemaps(TfrmMain &f, std::vector<TFileLeaf *> &files, const QString &path)
 {
-    f.FTreemap->BuildFromFiles(files, TRect{0, 0, 300, 200});
-    f.FTreemap->SetSingleSelected(f.FTreemap->GetItemByPath(path));
-    f.FHierMap->BuildFromRootSquarified(f.State().FRoot.get(), TRect{0, 0, 300, 200});
-    f.FHierMap->SetSingleSelected(f.FHierMap->GetItemByPath(path));
+    TTreemapLayout &largest = OnlyFiles(f).Layout();
+    largest.BuildFromFiles(files, TRect{0, 0, 300, 200});
+    largest.SetSingleSelected(largest.GetItemByPath(path));
+    THierTreemapLayout &hier = FilesInFolders(f).Layout();
+    hier.BuildFromRootSquarified(f.Result().FRoot.get(), TRect{0, 0, 300, 200});
+    hier.SetSingleSelected(hier.GetItemByPath(path));
 }
 
 } // namespace
 
 TEST_F(ActionsFixture, TrashMovesTheSelectedItemsIntoTheTrashWithRestoreInformation)
 {
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(File("a/one.txt"));
     selection.Add(Folder("b"));
     std::vector<TFileLeaf *> files{File("a/one.txt"), File("a/two.bin")};
@@ -344,20 +342,20 @@ TEST_F(ActionsFixture, TrashMovesTheSelectedItemsIntoTheTrashWithRestoreInformat
     for (const char *kept : {"a/two.bin", "c/keep.txt"})
         EXPECT_TRUE(Exists(P(kept))) << kept;
     // The treemap selections are cleared; the views keep the removed items.
-    EXPECT_EQ(frame->FTreemap->Primary(), nullptr);
-    EXPECT_EQ(frame->FHierMap->Primary(), nullptr);
-    EXPECT_EQ(frame->tvFoldersAndFiles->topLevelItemCount(), 2);
+    EXPECT_EQ(OnlyFiles().Layout().Primary(), nullptr);
+    EXPECT_EQ(FilesInFolders().Layout().Primary(), nullptr);
+    EXPECT_EQ(FilesInFolders().tvFoldersAndFiles->topLevelItemCount(), 2);
     EXPECT_EQ(frame->GetSelectedPaths(), QStringList({P("a/one.txt"), P("b")}));
 }
 
 TEST_F(ActionsFixture, DeleteRemovesExactlyTheSelectedItemsCountingAPathGatheredTwice)
 {
-    ShowPage(frame->TabSheetDuplicates);
+    ShowPage(Page(TModeId::Duplicates));
     TDupGroup group;
     group.Files = {File("a/one.txt"), File("b/one.TXT")};
-    QTreeWidgetItem *groupNode = AddNode(frame->tvDuplicateFiles, nullptr, "one.txt");
+    QTreeWidgetItem *groupNode = AddNode(Duplicates().tvDuplicateFiles, nullptr, "one.txt");
     SetDupGroupNode(groupNode, &group);
-    QTreeWidgetItem *member = AddNode(frame->tvDuplicateFiles, groupNode, "a");
+    QTreeWidgetItem *member = AddNode(Duplicates().tvDuplicateFiles, groupNode, "a");
     SetFileNode(member, File("a/one.txt"));
     groupNode->setSelected(true);
     member->setSelected(true);
@@ -376,8 +374,8 @@ TEST_F(ActionsFixture, DeleteRemovesExactlyTheSelectedItemsCountingAPathGathered
     EXPECT_FALSE(Exists(P("home/.local/share/Trash")));
 
     // A folder goes with everything in it.
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(Folder("b"));
     boxes.answers = {QMessageBox::Yes};
     Click(frame->btnRemove);
@@ -388,8 +386,8 @@ TEST_F(ActionsFixture, DeleteRemovesExactlyTheSelectedItemsCountingAPathGathered
 
 TEST_F(ActionsFixture, NoInTheConfirmationTouchesNothing)
 {
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(File("a/one.txt"));
     selection.Add(Folder("b"));
     std::vector<TFileLeaf *> files{File("a/one.txt")};
@@ -406,8 +404,8 @@ TEST_F(ActionsFixture, NoInTheConfirmationTouchesNothing)
     for (const char *kept : {"a/one.txt", "b/one.TXT", "b/sub/three.dat"})
         EXPECT_TRUE(Exists(P(kept))) << kept;
     EXPECT_FALSE(Exists(P("home/.local/share/Trash")));
-    EXPECT_NE(frame->FHierMap->Primary(), nullptr);
-    EXPECT_NE(frame->FTreemap->Primary(), nullptr);
+    EXPECT_NE(FilesInFolders().Layout().Primary(), nullptr);
+    EXPECT_NE(OnlyFiles().Layout().Primary(), nullptr);
 }
 
 TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheViewsAlone)
@@ -419,8 +417,8 @@ TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheV
     };
     const Case cases[] = {{frame->btnRemoveToRecycleBin, "Failed to remove to Recycle Bin."},
                           {frame->btnRemove, "Failed to delete."}};
-    ShowPage(frame->TabSheet3);
-    FilesInFoldersSelection selection(frame->tvFoldersAndFiles);
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFoldersSelection selection(FilesInFolders().tvFoldersAndFiles);
     selection.Add(File("a/one.txt"));
     std::vector<TFileLeaf *> files{File("a/one.txt")};
     SelectOnBothFileTreemaps(*frame, files, P("a/one.txt"));
@@ -435,9 +433,9 @@ TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheV
         ASSERT_EQ(boxes.messageTexts.size(), 2);
         EXPECT_EQ(boxes.messageTexts[1], c.failure);
         EXPECT_EQ(boxes.icons[1], QMessageBox::Critical);
-        EXPECT_NE(frame->FHierMap->Primary(), nullptr);
-        EXPECT_NE(frame->FTreemap->Primary(), nullptr);
-        EXPECT_EQ(frame->tvFoldersAndFiles->topLevelItemCount(), 1);
+        EXPECT_NE(FilesInFolders().Layout().Primary(), nullptr);
+        EXPECT_NE(OnlyFiles().Layout().Primary(), nullptr);
+        EXPECT_EQ(FilesInFolders().tvFoldersAndFiles->topLevelItemCount(), 1);
     }
     for (const char *kept : {"a/two.bin", "b/one.TXT", "c/keep.txt"})
         EXPECT_TRUE(Exists(P(kept))) << kept;
@@ -445,7 +443,7 @@ TEST_F(ActionsFixture, ItemsRemovedOutsideTheProgramReportTheFailureAndLeaveTheV
 
 TEST_F(ActionsFixture, DeletePathsSucceedsOnlyWhenEveryPathWasHandled)
 {
-    const qs::platform::ScanRoots &roots = frame->State().FScanRoots;
+    const qs::platform::ScanRoots &roots = frame->Result().FScanRoots;
     EXPECT_FALSE(DeletePaths({}, false, roots));
     EXPECT_FALSE(DeletePaths({}, true, roots));
     EXPECT_FALSE(DeletePaths({""}, false, roots));
@@ -522,49 +520,43 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     };
 
     // "Only Files": the file's folder with the file selected.
-    for (TDirNode *folder : {Folder("a"), Folder("b"), Folder("b/sub"), Folder("c")})
-        for (TFileLeaf &leaf : folder->Leaves)
-            frame->State().FAllFiles.push_back(&leaf);
-    ShowPage(frame->TabSheet1);
-    frame->RebuildLargestFilesTreemap();
-    const TTreemapItem *largest = frame->FTreemap->GetItemByPath(P("a/two.bin"));
-    ASSERT_TRUE(doubleClick(frame->PaintBox1, *frame->FLargestFilesMode, largest));
+    ShowPage(Page(TModeId::OnlyFiles));
+    OnlyFiles().PaintBox1->Rebuild();
+    const TTreemapItem *largest = OnlyFiles().Layout().GetItemByPath(P("a/two.bin"));
+    ASSERT_TRUE(doubleClick(OnlyFiles().PaintBox1, *OnlyFiles().PaintBox1->Mode(), largest));
     EXPECT_EQ(desktop.revealed, QStringList{P("a/two.bin")});
 
     // "Only Folders": the clicked folder opens.
-    ShowPage(frame->TabSheet2);
-    frame->RebuildFoldersTreemap();
-    ASSERT_TRUE(doubleClick(frame->PaintBox2, *frame->FFoldersMode, Folder("b")));
-    EXPECT_EQ(frame->State().FSelectedFolder, Folder("b"));
+    ShowPage(Page(TModeId::OnlyFolders));
+    OnlyFolders().PaintBox2->Rebuild();
+    ASSERT_TRUE(
+        doubleClick(OnlyFolders().PaintBox2, *OnlyFolders().PaintBox2->Mode(), Folder("b")));
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, Folder("b"));
     EXPECT_EQ(desktop.opened, QStringList{P("b")});
 
     // "Files in Folders": a folder opens, a file is shown in its folder; over no
     // rectangle the item selected before is used.
-    ShowPage(frame->TabSheet3);
-    frame->RebuildFilesInFoldersTreemap();
+    ShowPage(Page(TModeId::FilesInFolders));
+    FilesInFolders().PaintBox3->Rebuild();
     desktop.opened.clear();
     desktop.revealed.clear();
-    const TFilesInFoldersCanvasMode &hier = *frame->FFilesInFoldersMode;
-    ASSERT_TRUE(doubleClick(frame->PaintBox3, hier, frame->FHierMap->GetItemByPath(P("b/sub"))));
+    const ICanvasMode &hier = *FilesInFolders().PaintBox3->Mode();
+    ASSERT_TRUE(doubleClick(FilesInFolders().PaintBox3, hier,
+                            FilesInFolders().Layout().GetItemByPath(P("b/sub"))));
     EXPECT_EQ(desktop.opened, QStringList{P("b/sub")});
-    ASSERT_TRUE(
-        doubleClick(frame->PaintBox3, hier, frame->FHierMap->GetItemByPath(P("b/sub/three.dat"))));
+    ASSERT_TRUE(doubleClick(FilesInFolders().PaintBox3, hier,
+                            FilesInFolders().Layout().GetItemByPath(P("b/sub/three.dat"))));
     EXPECT_EQ(desktop.revealed, QStringList{P("b/sub/three.dat")});
-    ASSERT_TRUE(doubleClick(frame->PaintBox3, hier, nullptr));
+    ASSERT_TRUE(doubleClick(FilesInFolders().PaintBox3, hier, nullptr));
     EXPECT_EQ(desktop.revealed, QStringList({P("b/sub/three.dat"), P("b/sub/three.dat")}));
 
     // "Duplicates": the file's folder with the file selected.
-    const TDupColorMap colours{{qs::treemap::PathKeyOf(*File("a/one.txt")), 0x0000FF},
-                               {qs::treemap::PathKeyOf(*File("b/one.TXT")), 0x0000FF}};
-    frame->FDuplicatesMode->SetColorMap(&colours);
-    ShowPage(frame->TabSheetDuplicates);
-    frame->RebuildDuplicatesTreemap();
+    ShowPage(Page(TModeId::Duplicates));
+    Duplicates().PaintBox4->Rebuild();
     desktop.revealed.clear();
-    ASSERT_TRUE(doubleClick(frame->PaintBox4, *frame->FDuplicatesMode,
-                            frame->FDupeMap->GetItemByPath(P("b/one.TXT"))));
+    ASSERT_TRUE(doubleClick(Duplicates().PaintBox4, *Duplicates().PaintBox4->Mode(),
+                            Duplicates().Layout().GetItemByPath(P("b/one.TXT"))));
     EXPECT_EQ(desktop.revealed, QStringList{P("b/one.TXT")});
-    frame->FDuplicatesMode->SetColorMap(nullptr);
-    frame->FDupeMap->Clear();
 
     EXPECT_EQ(desktop.opened, QStringList{P("b/sub")});
     EXPECT_TRUE(desktop.startedPrograms.isEmpty() && desktop.openedUrls.isEmpty());
@@ -583,8 +575,8 @@ TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return frame->btnScan->isEnabled() && !frame->btnStop->isEnabled(); }, 15000));
 
-    ShowPage(frame->TabSheet1);
-    QTreeWidget *list = frame->lvFiles;
+    ShowPage(Page(TModeId::OnlyFiles));
+    QTreeWidget *list = OnlyFiles().lvFiles;
     const int rows = list->topLevelItemCount();
     ASSERT_EQ(rows, 5);
     // The user clicks the rows of two files, the second with Ctrl held.
@@ -597,7 +589,7 @@ TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
                           QPoint(rect.left() + 5, rect.center().y()));
         modifiers = Qt::ControlModifier;
     }
-    ASSERT_NE(frame->FTreemap->Primary(), nullptr);
+    ASSERT_NE(OnlyFiles().Layout().Primary(), nullptr);
     boxes.answers = {QMessageBox::Yes};
     Click(frame->btnRemove);
 
@@ -608,7 +600,7 @@ TEST_F(ActionsFixture, AfterARealScanDeletedRowsStayListedUntilTheNextScan)
     for (const char *kept : {"a/one.txt", "b/one.TXT", "b/sub/three.dat"})
         EXPECT_TRUE(Exists(P(kept))) << kept;
     EXPECT_EQ(list->topLevelItemCount(), rows);
-    EXPECT_EQ(frame->FTreemap->Primary(), nullptr);
+    EXPECT_EQ(OnlyFiles().Layout().Primary(), nullptr);
 }
 
 TEST_F(ActionsFixture, AFolderSwappedForALinkAfterTheScanIsNeverFollowed)
@@ -629,8 +621,8 @@ TEST_F(ActionsFixture, AFolderSwappedForALinkAfterTheScanIsNeverFollowed)
     ASSERT_TRUE(QDir().rename(P("b"), P("b-moved")));
     tree.Link(outside.Bytes(), "b");
 
-    ShowPage(frame->TabSheet1);
-    QTreeWidget *list = frame->lvFiles;
+    ShowPage(Page(TModeId::OnlyFiles));
+    QTreeWidget *list = OnlyFiles().lvFiles;
     const QList<QTreeWidgetItem *> found = list->findItems(P("b/one.TXT"), Qt::MatchExactly, 5);
     ASSERT_EQ(found.size(), 1);
     const QRect rect = list->visualItemRect(found[0]);

@@ -41,8 +41,8 @@ void ShowPage(TfrmMain &f, int index, TTreemapCanvas *canvas)
 
 TEST_F(ScanFixture, CanvasesShowTheEmptyStateUntilAResultArrives)
 {
-    TTreemapCanvas *const canvases[] = {frame->PaintBox3, frame->PaintBox1, frame->PaintBox2,
-                                        frame->PaintBox4};
+    TTreemapCanvas *const canvases[] = {FilesInFolders().PaintBox3, OnlyFiles().PaintBox1,
+                                        OnlyFolders().PaintBox2, Duplicates().PaintBox4};
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);
         ShowPage(*frame, page, canvases[page]);
@@ -73,11 +73,11 @@ TEST_F(ScanFixture, CanvasesShowTheEmptyStateUntilAResultArrives)
     TempTree empty;
     empty.Dir("x");
     ScanFolder(empty.Path());
-    ShowPage(*frame, 1, frame->PaintBox1);
-    EXPECT_EQ(frame->PaintBox1->Buffer().pixel(0, 0), frame->palette().window().color().rgb());
-    EXPECT_FALSE(frame->FLargestFilesMode->HasData());
-    EXPECT_TRUE(frame->FFoldersMode->HasData());
-    EXPECT_TRUE(frame->FFilesInFoldersMode->HasData());
+    ShowPage(*frame, 1, OnlyFiles().PaintBox1);
+    EXPECT_EQ(OnlyFiles().PaintBox1->Buffer().pixel(0, 0), frame->palette().window().color().rgb());
+    EXPECT_FALSE(OnlyFiles().PaintBox1->Mode()->HasData());
+    EXPECT_TRUE(OnlyFolders().PaintBox2->Mode()->HasData());
+    EXPECT_TRUE(FilesInFolders().PaintBox3->Mode()->HasData());
 }
 
 TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
@@ -87,12 +87,12 @@ TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
     t.File("y.bin", 3000);
     t.File("z.dat", 2048);
     ScanFolder(t.Path());
-    ShowPage(*frame, 1, frame->PaintBox1);
-    TTreemapCanvas *canvas = frame->PaintBox1;
-    const auto &items = frame->FTreemap->Items();
+    ShowPage(*frame, 1, OnlyFiles().PaintBox1);
+    TTreemapCanvas *canvas = OnlyFiles().PaintBox1;
+    const auto &items = OnlyFiles().Layout().Items();
     ASSERT_EQ(items.size(), 3u);
-    const TTreemapItem *big = frame->FTreemap->GetItemByPath(t.Path() + "/y.bin");
-    const TTreemapItem *mid = frame->FTreemap->GetItemByPath(t.Path() + "/z.dat");
+    const TTreemapItem *big = OnlyFiles().Layout().GetItemByPath(t.Path() + "/y.bin");
+    const TTreemapItem *mid = OnlyFiles().Layout().GetItemByPath(t.Path() + "/z.dat");
     ASSERT_TRUE(big && mid);
 
     QTest::mouseMove(canvas, Centre(big->Rect));
@@ -107,25 +107,24 @@ TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
 
     // A click selects one item, Ctrl adds, a right click selects like a left one.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(big->Rect));
-    EXPECT_TRUE(frame->FTreemap->IsSelected(big));
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(big));
     EXPECT_TRUE(canvas->IsDirty() || canvas->Buffer().size() == canvas->size());
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, Centre(mid->Rect));
-    EXPECT_TRUE(frame->FTreemap->IsSelected(big));
-    EXPECT_TRUE(frame->FTreemap->IsSelected(mid));
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(big));
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(mid));
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, Centre(mid->Rect));
-    EXPECT_FALSE(frame->FTreemap->IsSelected(mid));
+    EXPECT_FALSE(OnlyFiles().Layout().IsSelected(mid));
     QTest::mouseClick(canvas, Qt::RightButton, {}, Centre(mid->Rect));
-    EXPECT_TRUE(frame->FTreemap->IsSelected(mid));
-    EXPECT_FALSE(frame->FTreemap->IsSelected(big));
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(mid));
+    EXPECT_FALSE(OnlyFiles().Layout().IsSelected(big));
 
-    // The click hook of the mode runs after the selection changed.
-    const TTreemapItem *clicked = nullptr;
-    frame->FLargestFilesMode->OnClicked = [&](const TTreemapItem *it, Qt::KeyboardModifiers) {
-        clicked = it;
-        EXPECT_TRUE(frame->FTreemap->IsSelected(it));
-    };
+    // After the selection changed the mode brings its list to the clicked file.
     QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(big->Rect));
-    EXPECT_EQ(clicked, big);
+    const QTreeWidgetItem *row = OnlyFiles().lvFiles->currentItem();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(TOnlyFilesView::colFullPath), t.Path() + "/y.bin");
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(big));
 }
 
 TEST_F(ScanFixture, ResizeLaysOutAgainAndDropsSelectionsButTheSelectedFolder)
@@ -134,61 +133,68 @@ TEST_F(ScanFixture, ResizeLaysOutAgainAndDropsSelectionsButTheSelectedFolder)
     t.File("a/x.txt", 1000);
     t.File("b/y.bin", 3000);
     ScanFolder(t.Path());
-    ShowPage(*frame, 1, frame->PaintBox1);
-    const TTreemapItem *first = &frame->FTreemap->Items().front();
-    QTest::mouseClick(frame->PaintBox1, Qt::LeftButton, {}, Centre(first->Rect));
-    ASSERT_TRUE(frame->FTreemap->HasSelection());
-    TDirNode *selected = frame->State().FSelectedFolder;
+    ShowPage(*frame, 1, OnlyFiles().PaintBox1);
+    const TTreemapItem *first = &OnlyFiles().Layout().Items().front();
+    QTest::mouseClick(OnlyFiles().PaintBox1, Qt::LeftButton, {}, Centre(first->Rect));
+    ASSERT_TRUE(OnlyFiles().Layout().HasSelection());
+    TDirNode *selected = OnlyFolders().FSelectedFolder;
     ASSERT_NE(selected, nullptr);
 
     frame->showNormal();
     frame->resize(frame->width() - 100, frame->height() - 80);
     QTest::qWait(50);
-    ShowPage(*frame, 1, frame->PaintBox1);
-    EXPECT_FALSE(frame->FTreemap->HasSelection());
-    EXPECT_EQ(frame->PaintBox1->Buffer().size(), frame->PaintBox1->size());
-    const TRect &r = frame->FTreemap->Items().front().Rect;
-    EXPECT_LE(r.Right, frame->PaintBox1->width());
-    EXPECT_LE(r.Bottom, frame->PaintBox1->height());
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), selected);
+    ShowPage(*frame, 1, OnlyFiles().PaintBox1);
+    EXPECT_FALSE(OnlyFiles().Layout().HasSelection());
+    EXPECT_EQ(OnlyFiles().PaintBox1->Buffer().size(), OnlyFiles().PaintBox1->size());
+    const TRect &r = OnlyFiles().Layout().Items().front().Rect;
+    EXPECT_LE(r.Right, OnlyFiles().PaintBox1->width());
+    EXPECT_LE(r.Bottom, OnlyFiles().PaintBox1->height());
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), selected);
 
     // A click on the folders canvas selects that folder.
-    ShowPage(*frame, 2, frame->PaintBox2);
+    ShowPage(*frame, 2, OnlyFolders().PaintBox2);
     const TFolderMapItem *other = nullptr;
-    for (const TFolderMapItem &it : frame->FFolderMap->Items())
+    for (const TFolderMapItem &it : OnlyFolders().Layout().Items())
         if (it.Node != selected && it.Depth == 1)
             other = &it;
     ASSERT_NE(other, nullptr);
     TDirNode *otherNode = other->Node;
-    QTest::mouseMove(frame->PaintBox2, Centre(other->Rect));
-    EXPECT_EQ(frame->FFolderMap->HoverNode(), otherNode);
-    EXPECT_EQ(frame->PaintBox2->toolTip(), otherNode->FullPath() + "\n1000 B");
-    QTest::mouseClick(frame->PaintBox2, Qt::LeftButton, {}, Centre(other->Rect));
-    EXPECT_EQ(frame->State().FSelectedFolder, otherNode);
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), otherNode);
+    QTest::mouseMove(OnlyFolders().PaintBox2, Centre(other->Rect));
+    EXPECT_EQ(OnlyFolders().Layout().HoverNode(), otherNode);
+    EXPECT_EQ(OnlyFolders().PaintBox2->toolTip(), otherNode->FullPath() + "\n1000 B");
+    QTest::mouseClick(OnlyFolders().PaintBox2, Qt::LeftButton, {}, Centre(other->Rect));
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, otherNode);
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), otherNode);
 }
 
-TEST_F(ScanFixture, SelectionStatusFollowsTheActivePagesRule)
+TEST_F(ScanFixture, SelectionStatusFollowsTheActiveModesSelection)
 {
     frame->PageControl1->setCurrentIndex(1);
     frame->UpdateSelectionStatus();
     EXPECT_EQ(Status(), "Ready");
 
-    TfrmMain::TSelectionInfo info{"/data/a.iso", "2.0 GB", 1};
-    frame->SetSelectionStatusRule(1, [&] { return info; });
+    TempTree t;
+    t.File("a.iso", 3000);
+    t.File("b.bin", 2000);
+    t.File("c.txt", 1000);
+    ScanFolder(t.Path());
+    // "Only Files": one row, then three.
+    QTreeWidget *files = OnlyFiles().lvFiles;
+    files->setCurrentItem(files->topLevelItem(0));
+    EXPECT_EQ(Status(), t.Path() + "/a.iso  2.9 KB");
+    files->selectAll();
+    EXPECT_EQ(Status(), t.Path() + "/a.iso  2.9 KB  (3 selected)");
+    // "Files in Folders" describes its own selection, the scanned folder.
+    frame->PageControl1->setCurrentIndex(0);
     frame->UpdateSelectionStatus();
-    EXPECT_EQ(Status(), "/data/a.iso  2.0 GB");
-    info.Count = 3;
-    frame->UpdateSelectionStatus();
-    EXPECT_EQ(Status(), "/data/a.iso  2.0 GB  (3 selected)");
-    info.Count = 0;
+    EXPECT_EQ(Status(), t.Path() + "  5.9 KB");
+    // Nothing selected there: "Ready".
+    FilesInFolders().tvFoldersAndFiles->clearSelection();
     frame->UpdateSelectionStatus();
     EXPECT_EQ(Status(), "Ready");
-    // Another page without a rule.
-    info.Count = 2;
-    frame->PageControl1->setCurrentIndex(2);
+    frame->PageControl1->setCurrentIndex(1);
     frame->UpdateSelectionStatus();
-    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(Status(), t.Path() + "/a.iso  2.9 KB  (3 selected)");
 }
 
 TEST(TreeNodes, FindNodeByDataSearchesRootsInOrderDepthFirst)

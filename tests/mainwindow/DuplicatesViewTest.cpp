@@ -19,20 +19,20 @@ namespace {
 class DuplicatesPage : public ScanFixture
 {
 protected:
-    QTreeWidget *Tree() const { return frame->tvDuplicateFiles; }
-    QTreeWidget *List() const { return frame->lvDuplicateGroupsColors; }
+    QTreeWidget *Tree() const { return Duplicates().tvDuplicateFiles; }
+    QTreeWidget *List() const { return Duplicates().lvDuplicateGroupsColors; }
     void ShowPage()
     {
         QTabBar *tabs = frame->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
         ASSERT_EQ(frame->PageControl1->currentIndex(), 3);
-        frame->PaintBox4->repaint();
+        Duplicates().PaintBox4->repaint();
     }
     QStringList CanvasSelection() const
     {
         QStringList paths;
-        for (const TDupItem &item : frame->FDupeMap->Items())
-            if (frame->FDupeMap->IsSelected(&item))
+        for (const TDupItem &item : Duplicates().Layout().Items())
+            if (Duplicates().Layout().IsSelected(&item))
                 paths << item.FullPath();
         paths.sort();
         return paths;
@@ -91,7 +91,7 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
     EXPECT_EQ(row->text(3), firstDate);
 
     // The canvas shows the five duplicates, in their group colours.
-    const auto &items = frame->FDupeMap->Items();
+    const auto &items = Duplicates().Layout().Items();
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
                             [](const TDupItem &it) { return it.Kind == TDupKind::dkFile; }),
               5);
@@ -105,9 +105,9 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
 
     // A file rectangle selects that file's node only.
     const QString file = t.Path() + "/b/big.bin";
-    const TDupItem *item = frame->FDupeMap->GetItemByPath(file);
+    const TDupItem *item = Duplicates().Layout().GetItemByPath(file);
     ASSERT_TRUE(item);
-    QTest::mouseClick(frame->PaintBox4, Qt::LeftButton, {}, Centre(item->Rect));
+    QTest::mouseClick(Duplicates().PaintBox4, Qt::LeftButton, {}, Centre(item->Rect));
     const QList<QTreeWidgetItem *> selected = Tree()->selectedItems();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(NodeFile(selected.front()), item->FileLeaf());
@@ -115,9 +115,9 @@ TEST_F(DuplicatesPage, GroupsFillTreeListAndCanvasAndSelectionsTravel)
     EXPECT_EQ(Status(), file + "  4.9 KB");
 
     // A folder rectangle selects on the canvas only.
-    const TDupItem *folder = frame->FDupeMap->GetItemByPath(t.Path() + "/x");
+    const TDupItem *folder = Duplicates().Layout().GetItemByPath(t.Path() + "/x");
     ASSERT_TRUE(folder);
-    QTest::mouseClick(frame->PaintBox4, Qt::LeftButton, {},
+    QTest::mouseClick(Duplicates().PaintBox4, Qt::LeftButton, {},
                       QPoint(folder->Rect.Left, folder->Rect.Top));
     EXPECT_EQ(CanvasSelection(), QStringList{t.Path() + "/x"});
     EXPECT_EQ(Tree()->selectedItems(), selected);
@@ -169,6 +169,6 @@ TEST_F(DuplicatesPage, NoDuplicatesLeavesThePageEmpty)
     ShowPage();
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(List()->topLevelItemCount(), 0);
-    EXPECT_FALSE(frame->FDuplicatesMode->HasData());
+    EXPECT_FALSE(Duplicates().PaintBox4->Mode()->HasData());
     EXPECT_TRUE(Status().startsWith("Done."));
 }

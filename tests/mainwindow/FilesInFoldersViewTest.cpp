@@ -16,7 +16,7 @@ namespace {
 class FilesInFoldersPage : public ScanFixture
 {
 protected:
-    QTreeWidget *Tree() const { return frame->tvFoldersAndFiles; }
+    QTreeWidget *Tree() const { return FilesInFolders().tvFoldersAndFiles; }
     QTreeWidgetItem *Root() const { return Tree()->topLevelItem(0); }
     QTreeWidgetItem *NodeOf(const QString &path) const
     {
@@ -39,15 +39,15 @@ protected:
     QStringList CanvasSelection() const
     {
         QStringList paths;
-        for (const THierItem &item : frame->FHierMap->Items())
-            if (frame->FHierMap->IsSelected(&item))
+        for (const THierItem &item : FilesInFolders().Layout().Items())
+            if (FilesInFolders().Layout().IsSelected(&item))
                 paths << item.FullPath();
         paths.sort();
         return paths;
     }
     void ClickCanvas(QPoint p, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(frame->PaintBox3, Qt::LeftButton, modifiers, p);
+        QTest::mouseClick(FilesInFolders().PaintBox3, Qt::LeftButton, modifiers, p);
     }
 };
 
@@ -99,10 +99,10 @@ TEST_F(FilesInFoldersPage, CanvasClicksOpenTheTreeToTheClickedFileOrFolder)
     t.File("a/b/side.txt", 2000);
     t.File("x/y/z.txt", 3000);
     ScanFolder(t.Path());
-    frame->PaintBox3->repaint();
+    FilesInFolders().PaintBox3->repaint();
 
     // A folder whose parent node was never expanded: the canvas only.
-    const THierItem *folder = frame->FHierMap->GetItemByPath(t.Path() + "/x/y");
+    const THierItem *folder = FilesInFolders().Layout().GetItemByPath(t.Path() + "/x/y");
     ASSERT_TRUE(folder);
     ClickCanvas(QPoint(folder->Rect.Left, folder->Rect.Top));
     EXPECT_EQ(CanvasSelection(), QStringList{t.Path() + "/x/y"});
@@ -114,7 +114,7 @@ TEST_F(FilesInFoldersPage, CanvasClicksOpenTheTreeToTheClickedFileOrFolder)
     // A file three folders down: every folder on the way opens, its node alone is
     // selected, and so is its rectangle.
     const QString deep = t.Path() + "/a/b/c/deep.bin";
-    const THierItem *file = frame->FHierMap->GetItemByPath(deep);
+    const THierItem *file = FilesInFolders().Layout().GetItemByPath(deep);
     ASSERT_TRUE(file);
     ClickCanvas(Centre(file->Rect));
     QTreeWidgetItem *node = NodeOf(deep);
@@ -124,11 +124,11 @@ TEST_F(FilesInFoldersPage, CanvasClicksOpenTheTreeToTheClickedFileOrFolder)
         EXPECT_TRUE(NodeOf(t.Path() + dir)->isExpanded()) << dir;
     EXPECT_FALSE(NodeOf(t.Path() + "/x")->isExpanded());
     EXPECT_EQ(CanvasSelection(), QStringList{deep});
-    EXPECT_EQ(frame->FHierMap->Primary(), file);
+    EXPECT_EQ(FilesInFolders().Layout().Primary(), file);
     EXPECT_EQ(Status(), deep + "  3.9 KB");
 
     // A folder whose node exists now: it opens and becomes the selected node.
-    const THierItem *x = frame->FHierMap->GetItemByPath(t.Path() + "/x");
+    const THierItem *x = FilesInFolders().Layout().GetItemByPath(t.Path() + "/x");
     ClickCanvas(QPoint(x->Rect.Left, x->Rect.Top));
     QTreeWidgetItem *xNode = NodeOf(t.Path() + "/x");
     EXPECT_TRUE(xNode->isExpanded());
@@ -136,7 +136,7 @@ TEST_F(FilesInFoldersPage, CanvasClicksOpenTheTreeToTheClickedFileOrFolder)
     EXPECT_EQ(CanvasSelection(), QStringList{t.Path() + "/x"});
 
     // Ctrl adds the clicked file to both selections.
-    const THierItem *side = frame->FHierMap->GetItemByPath(t.Path() + "/a/b/side.txt");
+    const THierItem *side = FilesInFolders().Layout().GetItemByPath(t.Path() + "/a/b/side.txt");
     ClickCanvas(Centre(side->Rect), Qt::ControlModifier);
     EXPECT_EQ(Tree()->selectedItems().size(), 2);
     EXPECT_EQ(CanvasSelection(), (QStringList{t.Path() + "/a/b/side.txt", t.Path() + "/x"}));
@@ -151,7 +151,7 @@ TEST_F(FilesInFoldersPage, ExtensionRowsSelectEveryFileRectangleOfTheirExtension
     t.File("notes.txt", 4000);
     t.File("README", 500);
     ScanFolder(t.Path());
-    QTreeWidget *list = frame->tvFileExtensions;
+    QTreeWidget *list = FilesInFolders().tvFileExtensions;
     ASSERT_EQ(list->topLevelItemCount(), 3);
     const QTreeWidgetItem *jpg = list->topLevelItem(0);
     EXPECT_EQ(jpg->text(0), ".jpg");
@@ -198,7 +198,8 @@ TEST_F(FilesInFoldersPage, CtrlSelectedTreeNodesSelectTheirRectanglesAndCountInT
     ClickNode(Tree(), b, Qt::ControlModifier);
     EXPECT_EQ(CanvasSelection(),
               (QStringList{t.Path() + "/a.txt", t.Path() + "/b.txt", t.Path() + "/d"}));
-    EXPECT_EQ(frame->FHierMap->Primary(), frame->FHierMap->GetItemByPath(t.Path() + "/b.txt"));
+    EXPECT_EQ(FilesInFolders().Layout().Primary(),
+              FilesInFolders().Layout().GetItemByPath(t.Path() + "/b.txt"));
     EXPECT_EQ(Status(), t.Path() + "/b.txt  1000 B  (3 selected)");
 
     // A folder is selected as its own rectangle, not as its files; a placeholder

@@ -1,16 +1,51 @@
 // A main window made as the program makes it, with its settings in a temporary
-// folder and a translation table written by the test.
+// folder and a translation table written by the test; and the window's modes as
+// the tests reach them.
 #pragma once
 
 #include "TestSupport.h"
+#include "mainwindow/DuplicatesView.h"
+#include "mainwindow/FilesInFoldersView.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/ModePage.h"
+#include "mainwindow/OnlyFilesView.h"
+#include "mainwindow/OnlyFoldersView.h"
+#include "mainwindow/TreemapCanvas.h"
 #include "translation/translation.h"
+
+#include <QAction>
 
 #include <QByteArray>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+template <class View> View &ModeView(const TfrmMain &frame, TModeId id)
+{
+    return static_cast<View &>(frame.Mode(id));
+}
+inline TFilesInFoldersView &FilesInFolders(const TfrmMain &f)
+{
+    return ModeView<TFilesInFoldersView>(f, TModeId::FilesInFolders);
+}
+inline TOnlyFilesView &OnlyFiles(const TfrmMain &f)
+{
+    return ModeView<TOnlyFilesView>(f, TModeId::OnlyFiles);
+}
+inline TOnlyFoldersView &OnlyFolders(const TfrmMain &f)
+{
+    return ModeView<TOnlyFoldersView>(f, TModeId::OnlyFolders);
+}
+inline TDuplicatesView &Duplicates(const TfrmMain &f)
+{
+    return ModeView<TDuplicatesView>(f, TModeId::Duplicates);
+}
+// A View > Mode entry by its name ("OnlyFiles1").
+inline QAction *ModeEntry(const TfrmMain &f, const char *name)
+{
+    return f.findChild<QAction *>(QString::fromLatin1(name));
+}
 
 class FrameFixture : public testing::Test
 {
@@ -35,6 +70,12 @@ protected:
     void SaveLanguage(const QString &code);
     // Loads the table as the program start does and makes a new, shown window.
     void Start();
+
+    TFilesInFoldersView &FilesInFolders() const { return ::FilesInFolders(*frame); }
+    TOnlyFilesView &OnlyFiles() const { return ::OnlyFiles(*frame); }
+    TOnlyFoldersView &OnlyFolders() const { return ::OnlyFolders(*frame); }
+    TDuplicatesView &Duplicates() const { return ::Duplicates(*frame); }
+    ModePage *Page(TModeId id) const { return &frame->Page(id); }
 
     QTemporaryDir dir{TestTempBase() + "/mainwindow-XXXXXX"};
     QString tablePath;

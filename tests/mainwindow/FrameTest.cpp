@@ -157,14 +157,33 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
         tabs.append(f.PageControl1->tabText(i));
     EXPECT_EQ(tabs, (QStringList{"Files in Folders", "Only Files", "Only Folders", "Duplicates"}));
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(f.PageControl1->widget(0), f.TabSheet3);
-    EXPECT_EQ(f.PageControl1->widget(3), f.TabSheetDuplicates);
     EXPECT_EQ(CheckedModeEntries(f), QStringList{"Files in Folders"});
-    // The canvases sit in their pages' upper panels.
-    EXPECT_EQ(f.PaintBox3->parentWidget(), f.pnlTop_FilesInFolders);
-    EXPECT_EQ(f.PaintBox1->parentWidget(), f.pnlTop_LargestFiles);
-    EXPECT_EQ(f.PaintBox2->parentWidget(), f.pnlTop_Folders);
-    EXPECT_EQ(f.PaintBox4->parentWidget(), f.Panel1);
+    // Each page, in order, with its parts: the canvas in the upper panel, the main
+    // view and the side list in the lower one.
+    const struct
+    {
+        const char *page, *canvasPanel, *canvas, *lowerPanel, *mainView, *sideList;
+    } pages[] = {
+        {"TabSheet3", "pnlTop_FilesInFolders", "PaintBox3", "Panel2", "tvFoldersAndFiles",
+         "tvFileExtensions"},
+        {"TabSheet1", "pnlTop_LargestFiles", "PaintBox1", "pnlBottom1", "lvFiles", "lvExt"},
+        {"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2", "tvFolders",
+         "lvFilesOfSelectedFolder"},
+        {"TabSheetDuplicates", "Panel1", "PaintBox4", "Panel3", "tvDuplicateFiles",
+         "lvDuplicateGroupsColors"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(pages[i].page);
+        const QWidget *page = f.PageControl1->widget(i);
+        EXPECT_EQ(page->objectName(), pages[i].page);
+        const auto *canvas = page->findChild<TTreemapCanvas *>(pages[i].canvas);
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->parentWidget()->objectName(), pages[i].canvasPanel);
+        const auto *lower = page->findChild<QWidget *>(pages[i].lowerPanel);
+        ASSERT_NE(lower, nullptr);
+        for (const char *view : {pages[i].mainView, pages[i].sideList})
+            EXPECT_TRUE(lower->findChild<QTreeWidget *>(view)) << view;
+    }
 }
 
 TEST_F(Frame, ListColumnsHaveTheirTitlesAndScaledWidths)
@@ -176,17 +195,19 @@ TEST_F(Frame, ListColumnsHaveTheirTitlesAndScaledWidths)
         QStringList titles;
         std::vector<int> widths;
     } lists[] = {
-        {frame->lvFiles,
+        {OnlyFiles().lvFiles,
          {"Name", "Path", "Size", "Percentage", "Modified", "FullPath"},
          {220, 320, 95, 90, 145, 0}},
-        {frame->lvExt,
+        {OnlyFiles().lvExt,
          {"Extension", "Color", "Bytes", "Percentage", "Files"},
          {120, 70, 120, 90, 80}},
-        {frame->lvFilesOfSelectedFolder,
+        {OnlyFolders().lvFilesOfSelectedFolder,
          {"Folder", "Color", "Bytes", "%", "Files"},
          {220, 70, 110, 80, 70}},
-        {frame->tvFileExtensions, {"Extension", "Color", "Bytes", "Files"}, {120, 70, 120, 70}},
-        {frame->lvDuplicateGroupsColors,
+        {FilesInFolders().tvFileExtensions,
+         {"Extension", "Color", "Bytes", "Files"},
+         {120, 70, 120, 70}},
+        {Duplicates().lvDuplicateGroupsColors,
          {"Group", "Color", "Size", "Modified"},
          {220, 70, 110, 140}},
     };
@@ -203,9 +224,10 @@ TEST_F(Frame, ListColumnsHaveTheirTitlesAndScaledWidths)
         }
         EXPECT_EQ(l.list->selectionMode(), QAbstractItemView::ExtendedSelection);
     }
-    EXPECT_EQ(frame->tvFolders->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(frame->tvFoldersAndFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(frame->tvDuplicateFiles->indentation(), 19);
+    EXPECT_EQ(OnlyFolders().tvFolders->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(FilesInFolders().tvFoldersAndFiles->selectionMode(),
+              QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(Duplicates().tvDuplicateFiles->indentation(), 19);
 }
 
 TEST(ColumnWidths, ScaleWithThePixelsPerInchAndRoundHalvesAwayFromZero)
@@ -241,21 +263,21 @@ TEST(ToolbarIcons, OurOwnPicturesStandInForEveryButton)
 
 TEST_F(Frame, ModeMenuAndTabsStayInStep)
 {
-    frame->Duplicates1->trigger();
-    EXPECT_EQ(frame->PageControl1->currentWidget(), frame->TabSheetDuplicates);
+    ModeEntry(*frame, "Duplicates1")->trigger();
+    EXPECT_EQ(frame->PageControl1->currentWidget(), Page(TModeId::Duplicates));
     EXPECT_EQ(CheckedModeEntries(*frame), QStringList{"Duplicates"});
 
     ClickTab(frame->PageControl1, 1);
-    EXPECT_EQ(frame->PageControl1->currentWidget(), frame->TabSheet1);
+    EXPECT_EQ(frame->PageControl1->currentWidget(), Page(TModeId::OnlyFiles));
     EXPECT_EQ(CheckedModeEntries(*frame), QStringList{"Only Files"});
 
     // Choosing the mode already shown keeps its check mark.
-    frame->OnlyFiles1->trigger();
+    ModeEntry(*frame, "OnlyFiles1")->trigger();
     EXPECT_EQ(CheckedModeEntries(*frame), QStringList{"Only Files"});
 
-    frame->OnlyFolders1->trigger();
-    EXPECT_EQ(frame->PageControl1->currentWidget(), frame->TabSheet2);
-    frame->FilesinFolders1->trigger();
+    ModeEntry(*frame, "OnlyFolders1")->trigger();
+    EXPECT_EQ(frame->PageControl1->currentWidget(), Page(TModeId::OnlyFolders));
+    ModeEntry(*frame, "FilesinFolders1")->trigger();
     EXPECT_EQ(frame->PageControl1->currentIndex(), 0);
     EXPECT_EQ(CheckedModeEntries(*frame), QStringList{"Files in Folders"});
 
@@ -371,11 +393,11 @@ TEST_F(Frame, SideListsShareTheLowerPanelsAsTheWindowWidthSays)
         QApplication::processEvents();
     }
     const int half = qMax(200, frame->width() / 2);
-    for (ModePage *page : {frame->TabSheet3, frame->TabSheet1}) {
+    for (ModePage *page : {Page(TModeId::FilesInFolders), Page(TModeId::OnlyFiles)}) {
         const int panel = page->LowerPanel()->width();
         EXPECT_EQ(page->SideList()->width(), qMax(160, panel - 6 - half));
     }
-    for (ModePage *page : {frame->TabSheet2, frame->TabSheetDuplicates}) {
+    for (ModePage *page : {Page(TModeId::OnlyFolders), Page(TModeId::Duplicates)}) {
         const int panel = page->LowerPanel()->width();
         EXPECT_EQ(page->SideList()->width(), qMax(200, panel / 2));
     }

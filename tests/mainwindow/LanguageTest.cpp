@@ -70,8 +70,9 @@ std::vector<std::pair<QString, QString>> Captions(const TfrmMain &f)
     }
     for (int i = 0; i < f.cbSizeUnits->count(); ++i)
         captions.emplace_back("cbSizeUnits", f.cbSizeUnits->itemText(i));
-    for (const QTreeWidget *list : {f.lvFiles, f.lvExt, f.lvFilesOfSelectedFolder,
-                                    f.tvFileExtensions, f.lvDuplicateGroupsColors}) {
+    for (const QTreeWidget *list :
+         {OnlyFiles(f).lvFiles, OnlyFiles(f).lvExt, OnlyFolders(f).lvFilesOfSelectedFolder,
+          FilesInFolders(f).tvFileExtensions, Duplicates(f).lvDuplicateGroupsColors}) {
         for (int i = 0; i < list->columnCount(); ++i) {
             if (list->headerItem()->text(i) != u"%")
                 captions.emplace_back(list->objectName(), list->headerItem()->text(i));
@@ -118,7 +119,7 @@ TEST_F(Language, ChoosingALanguageRecaptionsTheFrameAndKeepsUnitAndStatus)
     ExpectAllBracketed(*frame);
     EXPECT_EQ(frame->cbSizeUnits->currentIndex(), 2);
     EXPECT_EQ(frame->cbSizeUnits->currentText(), "[MB]");
-    EXPECT_EQ(frame->lvFilesOfSelectedFolder->headerItem()->text(3), "%");
+    EXPECT_EQ(OnlyFolders().lvFilesOfSelectedFolder->headerItem()->text(3), "%");
     EXPECT_EQ(frame->lblStatus->text(), "Scanning: /home  (files: 3, dirs: 1)");
     // The entries keep their names; only the chosen one is checked.
     EXPECT_FALSE(LanguageEntry(*frame, "English")->isChecked());
@@ -129,7 +130,7 @@ TEST_F(Language, ChoosingALanguageRecaptionsTheFrameAndKeepsUnitAndStatus)
     LanguageEntry(*frame, "English")->trigger();
     EXPECT_EQ(frame->File1->title(), "File");
     EXPECT_EQ(frame->btnCopyPath->toolTip(), "Copy path(s) to clipboard");
-    EXPECT_EQ(frame->lvFiles->headerItem()->text(0), "Name");
+    EXPECT_EQ(OnlyFiles().lvFiles->headerItem()->text(0), "Name");
     EXPECT_EQ(ReadSavedLanguageCode().value_or(QString()), "en");
 }
 

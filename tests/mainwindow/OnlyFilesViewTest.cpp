@@ -34,17 +34,17 @@ protected:
     {
         FiveFiles(tree);
         ScanFolder(tree.Path());
-        frame->OnlyFiles1->trigger();
+        ModeEntry(*frame, "OnlyFiles1")->trigger();
         QCoreApplication::processEvents();
     }
     QString P(const QString &rel) const { return tree.Path() + u'/' + rel; }
     const TTreemapItem *Rect(const QString &rel) const
     {
-        return frame->FTreemap->GetItemByPath(P(rel));
+        return OnlyFiles().Layout().GetItemByPath(P(rel));
     }
     bool RectSelected(const QString &rel) const
     {
-        return frame->FTreemap->IsSelected(frame->FTreemap->GetItemByPath(P(rel)));
+        return OnlyFiles().Layout().IsSelected(OnlyFiles().Layout().GetItemByPath(P(rel)));
     }
 
     TempTree tree;
@@ -53,7 +53,7 @@ protected:
 TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
 {
     ScanFiveFiles();
-    QTreeWidget *files = frame->lvFiles;
+    QTreeWidget *files = OnlyFiles().lvFiles;
     EXPECT_EQ(Column(files, 0),
               QStringList({"big.pdf", "Notes.TXT", "a.txt", "song.mp3", "README"}));
     EXPECT_EQ(Column(files, 1),
@@ -65,7 +65,7 @@ TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
     EXPECT_TRUE(files->isColumnHidden(kFullPath));
     EXPECT_FALSE(files->topLevelItem(0)->icon(0).isNull());
 
-    QTreeWidget *ext = frame->lvExt;
+    QTreeWidget *ext = OnlyFiles().lvExt;
     EXPECT_EQ(Column(ext, 0), QStringList({".txt", ".pdf", ".mp3", "(none)"}));
     EXPECT_EQ(Column(ext, 2), QStringList({"11.7 KB", "8.8 KB", "2.9 KB", "1000 B"}));
     EXPECT_EQ(Column(ext, 3), QStringList({"48.00%", "36.00%", "12.00%", "4.00%"}));
@@ -89,18 +89,18 @@ TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
 TEST_F(OnlyFilesView, RowsSelectTheirRectanglesAndTheUpperRowIsPrimary)
 {
     ScanFiveFiles();
-    QTreeWidget *files = frame->lvFiles;
+    QTreeWidget *files = OnlyFiles().lvFiles;
     ClickRow(files, files->topLevelItem(1));
     EXPECT_TRUE(RectSelected("docs/Notes.TXT"));
     EXPECT_FALSE(RectSelected("docs/big.pdf"));
-    EXPECT_EQ(frame->FTreemap->Primary(), Rect("docs/Notes.TXT"));
+    EXPECT_EQ(OnlyFiles().Layout().Primary(), Rect("docs/Notes.TXT"));
     EXPECT_EQ(Status(), P("docs/Notes.TXT") + "  6.8 KB");
 
     ClickRow(files, files->topLevelItem(3), Qt::ControlModifier);
     EXPECT_TRUE(RectSelected("docs/Notes.TXT"));
     EXPECT_TRUE(RectSelected("music/song.mp3"));
     EXPECT_FALSE(RectSelected("a.txt"));
-    EXPECT_EQ(frame->FTreemap->Primary(), Rect("docs/Notes.TXT"));
+    EXPECT_EQ(OnlyFiles().Layout().Primary(), Rect("docs/Notes.TXT"));
     EXPECT_EQ(Status(), P("docs/Notes.TXT") + "  6.8 KB  (2 selected)");
 
     ClickRow(files, files->topLevelItem(4), Qt::ControlModifier);
@@ -121,43 +121,44 @@ TEST_F(OnlyFilesView, RowsSelectTheirRectanglesAndTheUpperRowIsPrimary)
 TEST_F(OnlyFilesView, ExtensionRowsSelectTheirFilesInBothViews)
 {
     ScanFiveFiles();
-    ClickRow(frame->lvExt, frame->lvExt->topLevelItem(0)); // ".txt"
-    EXPECT_EQ(SelectedRows(frame->lvFiles), QList<int>({1, 2}));
+    ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->topLevelItem(0)); // ".txt"
+    EXPECT_EQ(SelectedRows(OnlyFiles().lvFiles), QList<int>({1, 2}));
     EXPECT_TRUE(RectSelected("docs/Notes.TXT"));
     EXPECT_TRUE(RectSelected("a.txt"));
     EXPECT_FALSE(RectSelected("docs/big.pdf"));
 
-    ClickRow(frame->lvExt, frame->lvExt->topLevelItem(3), Qt::ControlModifier); // "(none)"
-    EXPECT_EQ(SelectedRows(frame->lvFiles), QList<int>({1, 2, 4}));
+    ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->topLevelItem(3),
+             Qt::ControlModifier); // "(none)"
+    EXPECT_EQ(SelectedRows(OnlyFiles().lvFiles), QList<int>({1, 2, 4}));
     EXPECT_TRUE(RectSelected("README"));
 
     // No extension row selected: no file row and no rectangle either.
-    ClickRow(frame->lvExt, frame->lvExt->topLevelItem(0), Qt::ControlModifier);
-    ClickRow(frame->lvExt, frame->lvExt->topLevelItem(3), Qt::ControlModifier);
-    EXPECT_TRUE(SelectedRows(frame->lvExt).isEmpty());
-    EXPECT_TRUE(SelectedRows(frame->lvFiles).isEmpty());
-    EXPECT_FALSE(frame->FTreemap->HasSelection());
+    ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->topLevelItem(0), Qt::ControlModifier);
+    ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->topLevelItem(3), Qt::ControlModifier);
+    EXPECT_TRUE(SelectedRows(OnlyFiles().lvExt).isEmpty());
+    EXPECT_TRUE(SelectedRows(OnlyFiles().lvFiles).isEmpty());
+    EXPECT_FALSE(OnlyFiles().Layout().HasSelection());
 }
 
 TEST_F(OnlyFilesView, RectangleClicksSelectAndShowTheirRows)
 {
     ScanFiveFiles();
-    QTreeWidget *files = frame->lvFiles;
-    ClickCanvas(frame->PaintBox1, Rect("music/song.mp3")->Rect);
+    QTreeWidget *files = OnlyFiles().lvFiles;
+    ClickCanvas(OnlyFiles().PaintBox1, Rect("music/song.mp3")->Rect);
     EXPECT_EQ(SelectedRows(files), QList<int>({3}));
     EXPECT_EQ(files->currentItem(), files->topLevelItem(3));
     EXPECT_TRUE(RectSelected("music/song.mp3"));
     EXPECT_EQ(Status(), P("music/song.mp3") + "  2.9 KB");
 
     // With Ctrl the row joins the selection.
-    ClickCanvas(frame->PaintBox1, Rect("docs/big.pdf")->Rect, Qt::ControlModifier);
+    ClickCanvas(OnlyFiles().PaintBox1, Rect("docs/big.pdf")->Rect, Qt::ControlModifier);
     EXPECT_EQ(SelectedRows(files), QList<int>({0, 3}));
     EXPECT_EQ(files->currentItem(), files->topLevelItem(0));
     EXPECT_TRUE(RectSelected("music/song.mp3"));
     EXPECT_TRUE(RectSelected("docs/big.pdf"));
 
     // Without Ctrl the other rows go.
-    ClickCanvas(frame->PaintBox1, Rect("a.txt")->Rect);
+    ClickCanvas(OnlyFiles().PaintBox1, Rect("a.txt")->Rect);
     EXPECT_EQ(SelectedRows(files), QList<int>({2}));
     EXPECT_FALSE(RectSelected("docs/big.pdf"));
 }
@@ -174,10 +175,10 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
     tree.File("small/s2.pdf", 10);
     RecordStatusTexts();
     ScanFolder(tree.Path());
-    frame->OnlyFiles1->trigger();
+    ModeEntry(*frame, "OnlyFiles1")->trigger();
     QCoreApplication::processEvents();
 
-    QTreeWidget *files = frame->lvFiles;
+    QTreeWidget *files = OnlyFiles().lvFiles;
     ASSERT_EQ(files->topLevelItemCount(), 5000);
     // Progress every 250 rows: 1, 251, 501, ... and the last.
     QStringList progress;
@@ -192,7 +193,7 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
     EXPECT_EQ(progress.size(), 1 + 21);
 
     // ".pdf" selects the two listed rows and all four rectangles.
-    ClickRow(frame->lvExt, frame->lvExt->findItems(".pdf", Qt::MatchExactly).value(0));
+    ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->findItems(".pdf", Qt::MatchExactly).value(0));
     EXPECT_EQ(SelectedRows(files), QList<int>({0, 1}));
     for (const char *rel : {"big/p1.pdf", "big/p2.pdf", "small/s1.pdf", "small/s2.pdf"})
         EXPECT_TRUE(RectSelected(rel)) << rel;
@@ -200,28 +201,28 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
 
     // A rectangle of a file that is not listed: no row stays selected.
     const TTreemapItem *unlisted = nullptr;
-    const auto &all = frame->State().FAllFiles;
+    const auto &all = frame->Result().FAllFiles;
     for (size_t i = 5000; i < all.size() && !unlisted; ++i) {
-        const TTreemapItem *item = frame->FTreemap->GetItemByPath(all[i]->FullPath());
+        const TTreemapItem *item = OnlyFiles().Layout().GetItemByPath(all[i]->FullPath());
         if (item && item->Rect.Width() > 2 && item->Rect.Height() > 2)
             unlisted = item;
     }
     ASSERT_NE(unlisted, nullptr);
-    ClickCanvas(frame->PaintBox1, unlisted->Rect);
+    ClickCanvas(OnlyFiles().PaintBox1, unlisted->Rect);
     EXPECT_TRUE(SelectedRows(files).isEmpty());
-    EXPECT_TRUE(frame->FTreemap->IsSelected(unlisted));
+    EXPECT_TRUE(OnlyFiles().Layout().IsSelected(unlisted));
     EXPECT_EQ(Status(), unlisted->FullPath() + "  100 B");
 }
 
 TEST_F(OnlyFilesView, StatusLineNamesTheFirstSelectedRowAndTheCount)
 {
     ScanFiveFiles();
-    QTreeWidget *files = frame->lvFiles;
+    QTreeWidget *files = OnlyFiles().lvFiles;
     ClickRow(files, files->topLevelItem(2));
     ClickRow(files, files->topLevelItem(4), Qt::ShiftModifier);
     EXPECT_EQ(SelectedRows(files), QList<int>({2, 3, 4}));
     EXPECT_EQ(Status(), files->topLevelItem(2)->text(kFullPath) + "  " +
                             files->topLevelItem(2)->text(kSize) + "  (3 selected)");
     EXPECT_TRUE(RectSelected("a.txt") && RectSelected("music/song.mp3") && RectSelected("README"));
-    EXPECT_EQ(frame->FTreemap->Primary(), Rect("a.txt"));
+    EXPECT_EQ(OnlyFiles().Layout().Primary(), Rect("a.txt"));
 }

@@ -32,12 +32,12 @@ protected:
         tree.File("c/f", 20);
         tree.File("root.bin", 100);
         ScanFolder(tree.Path());
-        frame->OnlyFolders1->trigger();
+        ModeEntry(*frame, "OnlyFolders1")->trigger();
         QCoreApplication::processEvents();
     }
     TDirNode *Folder(const QString &name) const
     {
-        for (const auto &child : frame->State().FRoot->Children) {
+        for (const auto &child : frame->Result().FRoot->Children) {
             if (child->Name == name)
                 return child.get();
         }
@@ -52,7 +52,7 @@ protected:
     }
     const TRect &RectOf(const TDirNode *folder) const
     {
-        const TFolderMapItem *item = frame->FFolderMap->ItemOf(folder);
+        const TFolderMapItem *item = OnlyFolders().Layout().ItemOf(folder);
         EXPECT_NE(item, nullptr);
         static const TRect none{};
         return item ? item->Rect : none;
@@ -64,7 +64,7 @@ protected:
 TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
 {
     ScanThreeFolders();
-    QTreeWidget *folders = frame->tvFolders;
+    QTreeWidget *folders = OnlyFolders().tvFolders;
     EXPECT_EQ(TopTexts(folders), QStringList({"b  [50 B]", "a  [30 B]", "c  [20 B]"}));
     ASSERT_EQ(folders->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(folders->topLevelItem(0)->child(0)->text(0), "sub  [10 B]");
@@ -72,11 +72,11 @@ TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
     EXPECT_FALSE(folders->topLevelItem(0)->icon(0).isNull());
     // The first node is selected and the canvas marks its folder.
     EXPECT_EQ(folders->currentItem(), folders->topLevelItem(0));
-    EXPECT_EQ(frame->State().FSelectedFolder, Folder("b"));
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), Folder("b"));
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, Folder("b"));
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), Folder("b"));
 
     // The root's own file counts in no share.
-    QTreeWidget *legend = frame->lvFilesOfSelectedFolder;
+    QTreeWidget *legend = OnlyFolders().lvFilesOfSelectedFolder;
     EXPECT_EQ(Column(legend, 0), QStringList({"b", "a", "c"}));
     EXPECT_EQ(Column(legend, 2), QStringList({"50 B", "30 B", "20 B"}));
     EXPECT_EQ(Column(legend, kPercent), QStringList({"50.00%", "30.00%", "20.00%"}));
@@ -99,44 +99,44 @@ TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
 TEST_F(OnlyFoldersView, LegendRowSelectsAndExpandsTheFoldersNode)
 {
     ScanThreeFolders();
-    QTreeWidget *legend = frame->lvFilesOfSelectedFolder;
+    QTreeWidget *legend = OnlyFolders().lvFilesOfSelectedFolder;
     ClickRow(legend, legend->topLevelItem(2)); // "c"
-    QTreeWidgetItem *c = FindNodeByData(frame->tvFolders, Folder("c"));
-    EXPECT_EQ(frame->tvFolders->currentItem(), c);
+    QTreeWidgetItem *c = FindNodeByData(OnlyFolders().tvFolders, Folder("c"));
+    EXPECT_EQ(OnlyFolders().tvFolders->currentItem(), c);
     EXPECT_TRUE(c->isExpanded());
-    EXPECT_EQ(frame->State().FSelectedFolder, Folder("c"));
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), Folder("c"));
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, Folder("c"));
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), Folder("c"));
     EXPECT_EQ(Status(), tree.Path() + "/c  20 B");
     // The legend is listed again, without a selected row.
     ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedRows(legend).isEmpty(); }, 2000));
     EXPECT_EQ(Column(legend, 0), QStringList({"b", "a", "c"}));
 
     ClickRow(legend, legend->topLevelItem(0)); // "b", which has a sub-folder
-    QTreeWidgetItem *b = FindNodeByData(frame->tvFolders, Folder("b"));
-    EXPECT_EQ(frame->tvFolders->currentItem(), b);
+    QTreeWidgetItem *b = FindNodeByData(OnlyFolders().tvFolders, Folder("b"));
+    EXPECT_EQ(OnlyFolders().tvFolders->currentItem(), b);
     EXPECT_TRUE(b->isExpanded());
 }
 
 TEST_F(OnlyFoldersView, CanvasClicksSelectTheFoldersNodeOrTheFolderItself)
 {
     ScanThreeFolders();
-    ClickCanvas(frame->PaintBox2, RectOf(Folder("a")));
-    QTreeWidgetItem *a = FindNodeByData(frame->tvFolders, Folder("a"));
-    EXPECT_EQ(frame->tvFolders->currentItem(), a);
-    EXPECT_EQ(frame->State().FSelectedFolder, Folder("a"));
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), Folder("a"));
+    ClickCanvas(OnlyFolders().PaintBox2, RectOf(Folder("a")));
+    QTreeWidgetItem *a = FindNodeByData(OnlyFolders().tvFolders, Folder("a"));
+    EXPECT_EQ(OnlyFolders().tvFolders->currentItem(), a);
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, Folder("a"));
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), Folder("a"));
     EXPECT_EQ(Status(), tree.Path() + "/a  30 B");
 
     // A folder without a tree node becomes the selected folder by itself; the
     // tree and the status line stay as they are.
     TDirNode *sub = Folder("b")->Children.front().get();
-    delete FindNodeByData(frame->tvFolders, sub);
-    ClickCanvas(frame->PaintBox2, RectOf(sub));
-    EXPECT_EQ(frame->State().FSelectedFolder, sub);
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), sub);
-    EXPECT_EQ(frame->tvFolders->currentItem(), a);
+    delete FindNodeByData(OnlyFolders().tvFolders, sub);
+    ClickCanvas(OnlyFolders().PaintBox2, RectOf(sub));
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, sub);
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), sub);
+    EXPECT_EQ(OnlyFolders().tvFolders->currentItem(), a);
     EXPECT_EQ(Status(), tree.Path() + "/a  30 B");
-    EXPECT_EQ(Column(frame->lvFilesOfSelectedFolder, 0), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(Column(OnlyFolders().lvFilesOfSelectedFolder, 0), QStringList({"b", "a", "c"}));
 }
 
 TEST_F(OnlyFoldersView, ProgressEveryTwoHundredFolders)
@@ -172,7 +172,7 @@ TEST_F(OnlyFoldersView, ProgressEveryTwoHundredFolders)
         }
         EXPECT_EQ(progress, c.progress) << c.folders;
         EXPECT_EQ(built, c.built);
-        EXPECT_EQ(frame->tvFolders->topLevelItemCount(), c.folders ? 1 : 0);
-        EXPECT_EQ(frame->lvFilesOfSelectedFolder->topLevelItemCount(), c.folders ? 1 : 0);
+        EXPECT_EQ(OnlyFolders().tvFolders->topLevelItemCount(), c.folders ? 1 : 0);
+        EXPECT_EQ(OnlyFolders().lvFilesOfSelectedFolder->topLevelItemCount(), c.folders ? 1 : 0);
     }
 }

@@ -40,7 +40,7 @@ TEST_F(ScanFixture, ScanOfAFolderEndsWithTheTotalsAndEveryResult)
     EXPECT_TRUE(frame->Scan1->isEnabled());
     EXPECT_FALSE(frame->Stop1->isEnabled());
 
-    TResultState &s = frame->State();
+    const TScanResult &s = frame->Result();
     ASSERT_NE(s.FRoot, nullptr);
     EXPECT_EQ(s.FRoot->FullPath(), t.Path());
     ASSERT_EQ(s.FAllFiles.size(), 3u);
@@ -51,13 +51,13 @@ TEST_F(ScanFixture, ScanOfAFolderEndsWithTheTotalsAndEveryResult)
     EXPECT_EQ(s.FDisplayFiles, s.FAllFiles);
     EXPECT_EQ(s.FDisplayTotalBytes, 6048);
     ASSERT_EQ(s.FRoot->Children.size(), 1u);
-    EXPECT_EQ(s.FSelectedFolder, s.FRoot->Children[0].get());
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, s.FRoot->Children[0].get());
 
     // The canvases laid their treemaps out; the folders one marks the selected folder.
-    EXPECT_EQ(frame->FTreemap->Items().size(), 3u);
-    EXPECT_FALSE(frame->FHierMap->Items().empty());
-    EXPECT_FALSE(frame->FFolderMap->Items().empty());
-    EXPECT_EQ(frame->FFolderMap->SelectedNode(), s.FSelectedFolder);
+    EXPECT_EQ(OnlyFiles().Layout().Items().size(), 3u);
+    EXPECT_FALSE(FilesInFolders().Layout().Items().empty());
+    EXPECT_FALSE(OnlyFolders().Layout().Items().empty());
+    EXPECT_EQ(OnlyFolders().Layout().SelectedNode(), OnlyFolders().FSelectedFolder);
 }
 
 TEST_F(ScanFixture, ScanWithoutFilesAndAFiveThousandFileCap)
@@ -66,15 +66,15 @@ TEST_F(ScanFixture, ScanWithoutFilesAndAFiveThousandFileCap)
     empty.Dir("only/folders");
     ScanFolder(empty.Path());
     EXPECT_EQ(Status(), "Done. Total files: 0   Total size: 0 B");
-    EXPECT_TRUE(frame->State().FAllFiles.empty());
-    EXPECT_EQ(frame->State().FSelectedFolder, frame->State().FRoot->Children[0].get());
+    EXPECT_TRUE(frame->Result().FAllFiles.empty());
+    EXPECT_EQ(OnlyFolders().FSelectedFolder, frame->Result().FRoot->Children[0].get());
 
     // 5001 files of 1 ... 5001 bytes: the display list holds the 5000 largest.
     TempTree many;
     for (int i = 1; i <= 5001; ++i)
         many.File(QByteArray("d") + QByteArray::number(i % 50) + "/f" + QByteArray::number(i), i);
     ScanFolder(many.Path());
-    const TResultState &s = frame->State();
+    const TScanResult &s = frame->Result();
     ASSERT_EQ(s.FAllFiles.size(), 5001u);
     ASSERT_EQ(s.FDisplayFiles.size(), 5000u);
     EXPECT_EQ(s.FDisplayFiles.back()->Size, 2);
@@ -89,7 +89,7 @@ TEST_F(ScanFixture, FailedChecksShowTheirBoxAndKeepThePreviousResult)
     TempTree t;
     SmallTree(t);
     ScanFolder(t.Path());
-    const TDirNode *previous = frame->State().FRoot.get();
+    const TDirNode *previous = frame->Result().FRoot.get();
     const QString done = Status();
 
     struct Case
@@ -129,8 +129,8 @@ TEST_F(ScanFixture, FailedChecksShowTheirBoxAndKeepThePreviousResult)
         else
             EXPECT_EQ(boxes.messageTexts, QStringList{c.box});
         EXPECT_TRUE(Idle());
-        EXPECT_EQ(frame->State().FRoot.get(), previous);
-        EXPECT_EQ(frame->State().FAllFiles.size(), 3u);
+        EXPECT_EQ(frame->Result().FRoot.get(), previous);
+        EXPECT_EQ(frame->Result().FAllFiles.size(), 3u);
         EXPECT_EQ(Status(), done);
     }
 }
@@ -147,8 +147,8 @@ TEST_F(ScanFixture, MalformedMaskFailsTheScanWithTheErrorsTypeAndMessage)
     EXPECT_TRUE(boxes.messageTexts[0].startsWith("Scan failed: \nEMaskException: "))
         << boxes.messageTexts[0].toStdString();
     EXPECT_EQ(Status(), "Ready");
-    EXPECT_EQ(frame->State().FRoot, nullptr);
-    EXPECT_TRUE(frame->State().FAllFiles.empty());
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
+    EXPECT_TRUE(frame->Result().FAllFiles.empty());
     // The pattern text was split into its trimmed masks.
     EXPECT_EQ(frame->State().FContext->PatternMasks, (QStringList{"*.tmp", "[abc"}));
     EXPECT_EQ(frame->State().FContext->Pattern, "*.tmp ;  ; [abc");
@@ -167,12 +167,12 @@ TEST_F(ScanFixture, FiltersReachTheScan)
     frame->edtPattern->setText("*.log");
     ScanFolder(t.Path());
 
-    const TResultState &s = frame->State();
-    EXPECT_EQ(s.FContext->LessThanBytes, 2097152);
+    const TScanResult &s = frame->Result();
+    EXPECT_EQ(frame->State().FContext->LessThanBytes, 2097152);
     ASSERT_EQ(s.FAllFiles.size(), 1u);
     EXPECT_EQ(s.FAllFiles[0]->Name(), "big.txt");
-    EXPECT_EQ(s.FContext->ModifiedBefore > 0, true);
-    EXPECT_FALSE(s.FContext->ExcludeModifiedBefore);
+    EXPECT_EQ(frame->State().FContext->ModifiedBefore > 0, true);
+    EXPECT_FALSE(frame->State().FContext->ExcludeModifiedBefore);
 }
 
 TEST_F(ScanFixture, StopWhileScanningReportsTheCancelAndLeavesNoResult)
@@ -193,8 +193,8 @@ TEST_F(ScanFixture, StopWhileScanningReportsTheCancelAndLeavesNoResult)
     EXPECT_FALSE(frame->btnScan->isEnabled());
     EXPECT_TRUE(frame->Stop1->isEnabled());
     EXPECT_FALSE(frame->gbFilters->isEnabled());
-    EXPECT_EQ(frame->State().FRoot, nullptr);
-    EXPECT_TRUE(frame->State().FAllFiles.empty());
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
+    EXPECT_TRUE(frame->Result().FAllFiles.empty());
 
     PressStop();
     EXPECT_EQ(Status(), "Cancelling...");
@@ -204,8 +204,8 @@ TEST_F(ScanFixture, StopWhileScanningReportsTheCancelAndLeavesNoResult)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(boxes.messageTexts, QStringList{"Scan failed: \nCancelled by user"});
     EXPECT_EQ(Status(), "Ready");
-    EXPECT_EQ(frame->State().FRoot, nullptr);
-    EXPECT_TRUE(frame->FTreemap->Items().empty());
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
+    EXPECT_TRUE(OnlyFiles().Layout().Items().empty());
 }
 
 TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
@@ -229,7 +229,7 @@ TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
     gate->Open();
     ASSERT_TRUE(WaitIdle());
 
-    const TResultState &s = frame->State();
+    const TScanResult &s = frame->Result();
     ASSERT_NE(s.FRoot, nullptr);
     EXPECT_EQ(s.FRoot->Name, "(All Drives)");
     ASSERT_EQ(s.FRoot->Children.size(), 2u);
@@ -255,7 +255,7 @@ TEST_F(ScanFixture, CancelDuringTheSecondDriveDropsBothDrives)
     gate->Open();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(boxes.messageTexts, QStringList{"Scan failed: \nCancelled by user"});
-    EXPECT_EQ(frame->State().FRoot, nullptr);
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
 }
 
 TEST_F(ScanFixture, StopDuringAStageClearsEveryResult)
@@ -276,14 +276,14 @@ TEST_F(ScanFixture, StopDuringAStageClearsEveryResult)
         watch.stop();
         EXPECT_EQ(Status(), "Cancelled");
         EXPECT_TRUE(boxes.messageTexts.isEmpty());
-        const TResultState &s = frame->State();
+        const TScanResult &s = frame->Result();
         EXPECT_EQ(s.FRoot, nullptr);
         EXPECT_TRUE(s.FAllFiles.empty());
         EXPECT_TRUE(s.FDisplayFiles.empty());
-        EXPECT_EQ(s.FSelectedFolder, nullptr);
-        EXPECT_TRUE(frame->FTreemap->Items().empty());
-        EXPECT_TRUE(frame->FFolderMap->Items().empty());
-        EXPECT_TRUE(frame->FHierMap->Items().empty());
+        EXPECT_EQ(OnlyFolders().FSelectedFolder, nullptr);
+        EXPECT_TRUE(OnlyFiles().Layout().Items().empty());
+        EXPECT_TRUE(OnlyFolders().Layout().Items().empty());
+        EXPECT_TRUE(FilesInFolders().Layout().Items().empty());
         EXPECT_FALSE(Marquee());
     }
 }

@@ -17,11 +17,7 @@ protected:
     // Keeps every text the views and the pipeline write to the status line.
     void RecordStatusTexts()
     {
-        auto original = frame->State().SetStatus;
-        frame->State().SetStatus = [this, original](const QString &text) {
-            statusTexts.append(text);
-            original(text);
-        };
+        frame->SetStatusObserver([this](const QString &text) { statusTexts.append(text); });
     }
     static void ClickRow(QTreeWidget *list, QTreeWidgetItem *row,
                          Qt::KeyboardModifiers modifiers = Qt::NoModifier)

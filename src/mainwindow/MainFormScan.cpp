@@ -1,15 +1,10 @@
 // The scan control of the main window: the Scan and Stop commands with their
 // checks, the scan task and its progress, the busy pointer, clearing the result,
 // and what happens to a running scan when the window closes.
-#include "CanvasModes.h"
-#include "DuplicatesView.h"
-#include "FilesInFoldersView.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "OnlyFilesView.h"
-#include "OnlyFoldersView.h"
+#include "Mode.h"
 #include "ScanTask.h"
-#include "TreemapCanvas.h"
 #include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/FolderLister.h"
@@ -28,12 +23,10 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <cmath>
 
 namespace {
 
-constexpr int kUITimerIntervalMs = 120;
 constexpr int kCloseWaitMs = 2000;
 constexpr int kProgressMaximum = 1000;
 
@@ -121,10 +114,7 @@ void TfrmMain::btnScanClick()
     SetBusy(true);
     FState.FContext = std::make_shared<TScanContext>();
     ApplyFiltersToContext();
-    if (!FBusyCursor) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        FBusyCursor = true;
-    }
+    SetBusyCursor();
     FExpectedBytesTotal = 0;
     for (const QString &drive : drives)
         FExpectedBytesTotal += qs::platform::GetDriveUsedBytes(drive);
@@ -157,16 +147,14 @@ void TfrmMain::ScanCompleted(const std::shared_ptr<TScanTask> &task)
         return;
     }
     if (task->Ok) {
-        FState.FRoot = std::move(task->Root);
-        FState.FScanRoots = std::move(task->Roots);
-        FinishScan(true, QString());
+        FinishScan(std::move(task->Root), std::move(task->Roots), QString());
         return;
     }
     task->Root.reset();
     QString error = task->Err;
     if (FState.FContext && FState.FContext->IsCancelled() && error.isEmpty())
         error = Translate(u"Cancelled by user");
-    FinishScan(false, error);
+    FinishScan(nullptr, {}, error);
 }
 
 void TfrmMain::UITimerTick()
@@ -256,30 +244,22 @@ void TfrmMain::ApplyFiltersToContext()
 
 void TfrmMain::ClearResults()
 {
-    // The views first, then the tree they point into.
-    for (QTreeWidget *view :
-         {lvFiles, lvExt, lvFilesOfSelectedFolder, tvFileExtensions, tvFolders, tvFoldersAndFiles})
-        view->clear();
-    FState.FAllFiles.clear();
-    FState.FDisplayFiles.clear();
-    FState.FAllTotalBytes = 0;
-    FState.FDisplayTotalBytes = 0;
-    tvDuplicateFiles->clear();
-    lvDuplicateGroupsColors->clear();
-    FDupeMap->Clear();
-    FDuplicatesMode->SetColorMap(nullptr);
-    FDuplicatesView->Clear();
-    PaintBox4->ClearHover();
-    PaintBox4->Invalidate();
-    FState.FSelectedFolder = nullptr;
-    FState.FRoot.reset();
-    FState.FScanRoots.clear();
-    FTreemap->Clear();
-    FFolderMap->Clear();
-    FHierMap->Clear();
-    for (TTreemapCanvas *canvas : {PaintBox1, PaintBox2, PaintBox3}) {
-        canvas->ClearHover();
-        canvas->Invalidate();
+    // The views and layouts first, then the tree they point into.
+    for (const std::unique_ptr<IMode> &mode : FModes)
+        mode->Clear();
+    FResult.FAllFiles.clear();
+    FResult.FDisplayFiles.clear();
+    FResult.FAllTotalBytes = 0;
+    FResult.FDisplayTotalBytes = 0;
+    FResult.FRoot.reset();
+    FResult.FScanRoots.clear();
+}
+
+void TfrmMain::SetBusyCursor()
+{
+    if (!FBusyCursor) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        FBusyCursor = true;
     }
 }
 
@@ -319,54 +299,16 @@ void TfrmMain::FormDestroy()
         FTask->Detach();
     }
     RestoreCursor();
-    // The views point into the tree: empty them before the tree goes.
-    for (QTreeWidget *view :
-         {tvDuplicateFiles, lvDuplicateGroupsColors, lvFiles, lvExt, lvFilesOfSelectedFolder,
-          tvFileExtensions, tvFolders, tvFoldersAndFiles}) {
-        if (view)
-            view->clear();
+    // The views point into the tree: empty them, and let the modes go, before
+    // the tree goes.
+    for (std::unique_ptr<IMode> &mode : FModes) {
+        if (mode)
+            mode->Clear();
     }
-    for (TTreemapCanvas *canvas : {PaintBox1, PaintBox2, PaintBox3, PaintBox4}) {
-        if (canvas)
-            canvas->SetMode(nullptr);
-    }
-    // The views unhook themselves from the canvas modes and the selection rules:
-    // they go while both still exist (members would go in the opposite order).
-    FOnlyFoldersView.reset();
-    FOnlyFilesView.reset();
-    FDuplicatesView.reset();
-    FFilesInFoldersView.reset();
-    FDupeMap.reset();
-    FState.FAllFiles.clear();
-    FState.FDisplayFiles.clear();
-    FState.FSelectedFolder = nullptr;
-    FState.FRoot.reset();
-    FState.FScanRoots.clear();
-    FHierMap.reset();
-    FFolderMap.reset();
-    FTreemap.reset();
-}
-
-void TfrmMain::CreateCanvases()
-{
-    FUITimer = new QTimer(this);
-    FUITimer->setInterval(kUITimerIntervalMs);
-    connect(FUITimer, &QTimer::timeout, this, &TfrmMain::UITimerTick);
-    FState.SetStatus = [this](const QString &text) { SetStatus(text); };
-
-    FTreemap = std::make_unique<TTreemapLayout>();
-    FFolderMap = std::make_unique<TFolderTreemapLayout>();
-    FHierMap = std::make_unique<THierTreemapLayout>();
-    FDupeMap = std::make_unique<TDupTreemapLayout>();
-    FLargestFilesMode = std::make_unique<TLargestFilesCanvasMode>(*FTreemap, *PaintBox1, FState);
-    FFoldersMode = std::make_unique<TFoldersCanvasMode>(*FFolderMap, *PaintBox2, FState);
-    FFilesInFoldersMode =
-        std::make_unique<TFilesInFoldersCanvasMode>(*FHierMap, *PaintBox3, FState);
-    FDuplicatesMode = std::make_unique<TDuplicatesCanvasMode>(*FDupeMap, *PaintBox4, FState);
-    PaintBox1->SetMode(FLargestFilesMode.get());
-    PaintBox2->SetMode(FFoldersMode.get());
-    PaintBox3->SetMode(FFilesInFoldersMode.get());
-    PaintBox4->SetMode(FDuplicatesMode.get());
-    for (TTreemapCanvas *canvas : {PaintBox1, PaintBox2, PaintBox3, PaintBox4})
-        canvas->SetShuttingDownFlag(&FState.ShuttingDown);
+    for (std::unique_ptr<IMode> &mode : FModes)
+        mode.reset();
+    FResult.FAllFiles.clear();
+    FResult.FDisplayFiles.clear();
+    FResult.FRoot.reset();
+    FResult.FScanRoots.clear();
 }

@@ -1,20 +1,19 @@
-// The result pipeline: turns the finished scan's tree into what the four modes
-// show, stage by stage on the user-interface thread, letting pending messages run
+// The result pipeline: turns the finished scan's tree into what the modes show,
+// stage by stage on the user-interface thread, letting pending messages run
 // between the stages so that the window repaints and Stop still works.
-#include "CanvasModes.h"
-#include "DuplicatesView.h"
-#include "FilesInFoldersView.h"
 #include "Formatting.h"
 #include "MainForm.h"
-#include "OnlyFilesView.h"
-#include "OnlyFoldersView.h"
+#include "Mode.h"
+#include "ModePage.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
+#include "scan/TreeShaping.h"
 #include "translation/translation.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,8 +57,8 @@ void RunWhilePumping(const std::function<void()> &work)
 class BackgroundCanvasBuilds
 {
 public:
-    explicit BackgroundCanvasBuilds(std::initializer_list<TTreemapCanvas *> canvases)
-        : FCanvases(canvases)
+    explicit BackgroundCanvasBuilds(std::vector<TTreemapCanvas *> canvases)
+        : FCanvases(std::move(canvases))
     {
         for (TTreemapCanvas *canvas : FCanvases)
             canvas->SetBuildRunner(&RunWhilePumping);
@@ -77,44 +76,21 @@ private:
 
 } // namespace
 
-std::vector<TfrmMain::TPipelineStage> TfrmMain::PipelineStages()
+std::vector<TPipelineStage> TfrmMain::PipelineStages()
 {
-    // In order; a mode view adds its stage as one line at its place.
-    return {
-        {TranslateLater(u"Building file list..."), [this] { FlattenAllFilesFromRoot(); }},
-        {TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
-        {TranslateLater(u"Populating Largest Files UI..."),
-         [this] {
-             FOnlyFilesView->PopulateLargestFiles();
-             FOnlyFilesView->PopulateExtList();
-             FTreemap->ClearSelection();
-             PaintBox1->ClearHover();
-             RebuildLargestFilesTreemap();
-         }},
-        {TranslateLater(u"Building folders tree..."),
-         [this] { FOnlyFoldersView->BuildFoldersTree(); }},
-        {TranslateLater(u"Building duplicates..."), [this] { FDuplicatesView->BuildDuplicates(); }},
-        // The largest sub-folder, or for "All Drives" the fullest drive, once the
-        // folders tree has sorted the children.
-        {nullptr,
-         [this] {
-             FState.FSelectedFolder = FState.FRoot && !FState.FRoot->Children.empty()
-                                          ? FState.FRoot->Children.front().get()
-                                          : nullptr;
-         }},
-        {TranslateLater(u"Populating folders UI..."),
-         [this] {
-             FOnlyFoldersView->PopulateFilesOfSelectedFolder(FState.FSelectedFolder);
-             RebuildFoldersTreemap();
-         }},
-        {TranslateLater(u"Building folders/files tree..."),
-         [this] { FFilesInFoldersView->BuildFoldersAndFilesTree(); }},
-        {TranslateLater(u"Populating extensions..."),
-         [this] {
-             FFilesInFoldersView->PopulateFileExtensions();
-             RebuildFilesInFoldersTreemap();
-         }},
+    // The window's own stages shape the result; the modes' come after, each at
+    // its rank.
+    std::vector<TPipelineStage> stages{
+        {10, TranslateLater(u"Building file list..."), [this] { FlattenAllFilesFromRoot(); }},
+        {20, TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
     };
+    for (const std::unique_ptr<IMode> &mode : FModes)
+        for (TPipelineStage &stage : mode->Stages())
+            stages.push_back(std::move(stage));
+    std::stable_sort(
+        stages.begin(), stages.end(),
+        [](const TPipelineStage &a, const TPipelineStage &b) { return a.Rank < b.Rank; });
+    return stages;
 }
 
 void TfrmMain::ShowStage(const char16_t *text)
@@ -129,8 +105,23 @@ void TfrmMain::ResetProgressBar()
     pb->setValue(0);
 }
 
-void TfrmMain::FinishScan(bool success, const QString &errorText)
+bool TfrmMain::ShowResult(std::unique_ptr<TDirNode> root, qs::platform::ScanRoots roots)
 {
+    if (!root || !btnScan->isEnabled())
+        return false;
+    ClearResults();
+    SetBusy(true);
+    // A context of its own, so that Stop cancels this pipeline.
+    FState.FContext = std::make_shared<TScanContext>();
+    SetBusyCursor();
+    FinishScan(std::move(root), std::move(roots), QString());
+    return true;
+}
+
+void TfrmMain::FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRoots roots,
+                          const QString &errorText)
+{
+    const bool success = result != nullptr;
     pb->setValue(0);
     pb->setRange(0, 0);
     QString finalText;
@@ -140,12 +131,17 @@ void TfrmMain::FinishScan(bool success, const QString &errorText)
             QMessageBox::critical(this, QCoreApplication::applicationName(),
                                   Translate(u"Scan failed: ") + kLineBreak + errorText);
         SetStatus(Translate(u"Ready"));
-        InvalidateTreemap();
-        InvalidateHierMap();
+        for (ModePage *page : FPages)
+            page->Canvas()->Invalidate();
     } else {
         try {
             // Scan stays disabled meanwhile, so nothing clears a layout during a build.
-            const BackgroundCanvasBuilds background{PaintBox1, PaintBox2, PaintBox3, PaintBox4};
+            std::vector<TTreemapCanvas *> canvases;
+            for (ModePage *page : FPages)
+                canvases.push_back(page->Canvas());
+            const BackgroundCanvasBuilds background(std::move(canvases));
+            FResult.FRoot = std::move(result);
+            FResult.FScanRoots = std::move(roots);
             FState.CheckCancelled();
             for (const TPipelineStage &stage : PipelineStages()) {
                 if (stage.Text)
@@ -156,8 +152,8 @@ void TfrmMain::FinishScan(bool success, const QString &errorText)
             }
             ResetProgressBar();
             finalText = FormatText(Translate(u"Done. Total files: %d   Total size: %s"),
-                                   {QString::number(qint64(FState.FAllFiles.size())),
-                                    FormatBytes(FState.FAllTotalBytes)});
+                                   {QString::number(qint64(FResult.FAllFiles.size())),
+                                    FormatBytes(FResult.FAllTotalBytes)});
         } catch (const TSilentAbort &) {
             ClearResults();
             ResetProgressBar();
@@ -179,15 +175,17 @@ void TfrmMain::FinishScan(bool success, const QString &errorText)
 
 void TfrmMain::FlattenAllFilesFromRoot()
 {
-    FState.FAllFiles.clear();
-    FState.FAllTotalBytes = 0;
-    if (!FState.FRoot)
+    FResult.FAllFiles.clear();
+    FResult.FAllTotalBytes = 0;
+    if (!FResult.FRoot)
         return;
     std::vector<TFileLeaf *> files;
-    files.reserve(size_t(std::max<qint64>(0, FState.FRoot->TotalFiles)));
+    files.reserve(size_t(std::max<qint64>(0, FResult.FRoot->TotalFiles)));
     // Leaves of a folder first, then its sub-folders in order; an explicit stack
     // keeps deep trees off the call stack.
-    std::vector<TDirNode *> stack{FState.FRoot.get()};
+    // Every view shows sub-folders largest first.
+    SortChildrenBySize(*FResult.FRoot);
+    std::vector<TDirNode *> stack{FResult.FRoot.get()};
     int folders = 0;
     while (!stack.empty()) {
         TDirNode *node = stack.back();
@@ -213,16 +211,16 @@ void TfrmMain::FlattenAllFilesFromRoot()
     qint64 total = 0;
     for (const TFileLeaf *leaf : files)
         total += leaf->Size;
-    FState.FAllFiles = std::move(files);
-    FState.FAllTotalBytes = total;
+    FResult.FAllFiles = std::move(files);
+    FResult.FAllTotalBytes = total;
 }
 
 void TfrmMain::BuildDisplayFiles()
 {
-    const size_t count = std::min(kDisplayFilesCap, FState.FAllFiles.size());
-    FState.FDisplayFiles.assign(FState.FAllFiles.begin(), FState.FAllFiles.begin() + count);
+    const size_t count = std::min(kDisplayFilesCap, FResult.FAllFiles.size());
+    FResult.FDisplayFiles.assign(FResult.FAllFiles.begin(), FResult.FAllFiles.begin() + count);
     qint64 total = 0;
-    for (const TFileLeaf *leaf : FState.FDisplayFiles)
+    for (const TFileLeaf *leaf : FResult.FDisplayFiles)
         total += leaf->Size;
-    FState.FDisplayTotalBytes = total;
+    FResult.FDisplayTotalBytes = total;
 }

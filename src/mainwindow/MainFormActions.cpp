@@ -1,0 +1,102 @@
+// The six file commands of the toolbar and the File menu on the active mode's
+// selection. The commands hand paths to the desktop and never change the scan
+// result: removed items stay in every view until the next scan.
+#include "FileActions.h"
+#include "Formatting.h"
+#include "MainForm.h"
+#include "Mode.h"
+#include "PropertiesDialog.h"
+#include "platform/Desktop.h"
+#include "platform/FileActions.h"
+#include "translation/translation.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+using qs::platform::Desktop;
+using qs::platform::ItemExists;
+
+QStringList TfrmMain::GetSelectedPaths() const
+{
+    QStringList paths = Mode(ActiveMode()).SelectedPaths();
+    // An item without a path (the synthetic "(All Drives)" root) is no item to act on.
+    paths.removeAll(QString());
+    return paths;
+}
+
+void TfrmMain::btnOpenClick()
+{
+    for (const QString &path : GetSelectedPaths())
+        if (ItemExists(path))
+            Desktop().OpenItem(path);
+}
+
+void TfrmMain::SpeedButton1Click()
+{
+    const QStringList paths = GetSelectedPaths();
+    if (!paths.isEmpty())
+        Desktop().CopyToClipboard(qs::platform::JoinPathsForClipboard(paths));
+}
+
+void TfrmMain::btnOpenExplorerClick()
+{
+    for (const QString &path : GetSelectedPaths())
+        if (ItemExists(path))
+            OpenFolderAndSelect(path);
+}
+
+void TfrmMain::btnShowPropertiesClick()
+{
+    for (const QString &path : GetSelectedPaths()) {
+        if (!ItemExists(path) || Desktop().ShowProperties(path))
+            continue;
+        // No file manager answered: our own sheet, one window per item.
+        const qs::platform::ItemProperties item = qs::platform::GatherItemProperties(path);
+        if (!item.Exists)
+            continue;
+        const TDirNode *folder = item.IsFolder ? FindFolder(FResult.FRoot.get(), path) : nullptr;
+        auto *dialog = new TPropertiesDialog(item, folder ? folder->TotalSize : -1, this);
+        dialog->show();
+    }
+}
+
+void TfrmMain::btnRemoveToRecycleBinClick()
+{
+    const QStringList paths = GetSelectedPaths();
+    if (paths.isEmpty())
+        return;
+    const QString question =
+        FormatText(Translate(u"Move %d item(s) to Recycle Bin?"), {QString::number(paths.size())});
+    if (QMessageBox::question(this, QCoreApplication::applicationName(), question,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (DeletePaths(paths, true, FResult.FScanRoots))
+        AfterItemsRemoved();
+    else
+        QMessageBox::critical(this, QCoreApplication::applicationName(),
+                              Translate(u"Failed to remove to Recycle Bin."), QMessageBox::Ok);
+}
+
+void TfrmMain::btnRemoveClick()
+{
+    const QStringList paths = GetSelectedPaths();
+    if (paths.isEmpty())
+        return;
+    const QString question =
+        FormatText(Translate(u"Permanently delete %d item(s)? (This cannot be undone)"),
+                   {QString::number(paths.size())});
+    if (QMessageBox::warning(this, QCoreApplication::applicationName(), question,
+                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (DeletePaths(paths, false, FResult.FScanRoots))
+        AfterItemsRemoved();
+    else
+        QMessageBox::critical(this, QCoreApplication::applicationName(),
+                              Translate(u"Failed to delete."), QMessageBox::Ok);
+}
+
+void TfrmMain::AfterItemsRemoved()
+{
+    for (const std::unique_ptr<IMode> &mode : FModes)
+        mode->ItemsRemoved();
+}

@@ -1,0 +1,54 @@
+// One mode of the main window ("Files in Folders", "Only Files", ...): a class
+// behind this interface, made from the mode table (ModeTable.h) with a
+// `TModeContext`. A mode owns the logic of its page's widgets, its canvas mode
+// and its layout; the window only calls it through this interface.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// A stage of the result pipeline. The window gathers the stages of every mode
+// with its own and runs them in ascending `Rank`: the window shapes the result
+// at ranks 10 and 20, and each mode picks ranks that put its stages where they
+// belong among the others' (its own files say why).
+struct TPipelineStage
+{
+    int Rank;
+    // Shown in the status line before the stage runs (translated then); null for
+    // a step without a text of its own.
+    const char16_t *Text;
+    std::function<void()> Run;
+};
+
+// What the status line says about a mode's selection.
+struct TSelectionInfo
+{
+    QString Path;
+    QString SizeText;
+    int Count = 0;
+    QString Text{}; // when set, the status line shows it as it is
+};
+
+class IMode
+{
+public:
+    virtual ~IMode() = default;
+
+    // The stages this mode adds to the result pipeline.
+    virtual std::vector<TPipelineStage> Stages() = 0;
+    // Empties the views and the layout: the result they point into goes next.
+    virtual void Clear() = 0;
+    // The status line's description of the selection.
+    virtual TSelectionInfo SelectionInfo() const = 0;
+    // The full paths of the selected items, for the file actions.
+    virtual QStringList SelectedPaths() const = 0;
+    // A double click on the canvas: shows the item selected there.
+    virtual void CanvasDoubleClick() = 0;
+    // Column titles and other texts of the page in the current language (the
+    // window sets the tab's title).
+    virtual void Retranslate() = 0;
+    // The file actions removed items: selections that show them are dropped.
+    virtual void ItemsRemoved() {}
+};

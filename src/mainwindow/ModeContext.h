@@ -1,0 +1,92 @@
+// What a mode of the main window gets instead of the window: its page, the
+// result it shows (read-only), the window's run state, a sink for the status
+// line and progress bar, and the file actions its double-clicks use.
+//
+// The window owns all of it and outlives every mode. Everything here is used on
+// the user-interface thread only.
+#pragma once
+
+#include "platform/ScanRoot.h"
+#include "scan/ScanModel.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+class ModePage;
+class TFileActions;
+
+// Raised by `CheckCancelled` when the user stopped the scan or the window is
+// closing: the result pipeline catches it, clears the results and says "Cancelled".
+struct TSilentAbort
+{
+};
+
+// The result the window shows. The window fills it once per result, after the
+// tree has been shaped (sub-folders and files largest first), and empties it in
+// `ClearResults`; the modes only read it, and never change the tree.
+struct TScanResult
+{
+    TScanResult() = default;
+    Q_DISABLE_COPY_MOVE(TScanResult)
+
+    // The result tree; null while scanning and after a failed scan.
+    std::unique_ptr<TDirNode> FRoot;
+    // The folders FRoot was read from, recorded as each was scanned: Delete and
+    // Trash act only inside them.
+    qs::platform::ScanRoots FScanRoots;
+    // Every file of FRoot, largest first, and the first 5000 of them; plain
+    // pointers into the tree, emptied before the tree is freed.
+    std::vector<TFileLeaf *> FAllFiles;
+    std::vector<TFileLeaf *> FDisplayFiles;
+    qint64 FAllTotalBytes = 0;
+    qint64 FDisplayTotalBytes = 0;
+};
+
+// The window's run state as the modes see it.
+struct TRunState
+{
+    TRunState() = default;
+    Q_DISABLE_COPY_MOVE(TRunState)
+
+    // True when the scan or its result pipeline was cancelled, or the window is closing.
+    bool Cancelled() const { return ShuttingDown || (FContext && FContext->IsCancelled()); }
+    // Raises `TSilentAbort` when `Cancelled`.
+    void CheckCancelled() const
+    {
+        if (Cancelled())
+            throw TSilentAbort{};
+    }
+
+    // The scan's options and cancellation flag; shared with the scan task.
+    std::shared_ptr<TScanContext> FContext;
+    // True while the window itself changes a list's or tree's selection, so the
+    // selection handlers do not echo it back.
+    bool FSyncing = false;
+    // Set once the window begins to close, never reset.
+    bool ShuttingDown = false;
+};
+
+// The status line and the progress bar of the window.
+class IStatusSink
+{
+public:
+    virtual ~IStatusSink() = default;
+    virtual void SetStatus(const QString &text) = 0;
+    // The progress bar shows `value` of `maximum` (normal style).
+    virtual void SetProgress(qint64 value, qint64 maximum) = 0;
+    // Paints the status line and the progress bar at once, before a long step.
+    virtual void ShowNow() = 0;
+    // A mode's selection changed: the status line describes the active mode's.
+    virtual void SelectionChanged() = 0;
+};
+
+struct TModeContext
+{
+    ModePage &Page;
+    const TScanResult &Result;
+    TRunState &State;
+    IStatusSink &Status;
+    const TFileActions &Actions;
+};
