@@ -16,9 +16,10 @@
 // The canvas text of an item: its full path, a line break, its formatted size.
 QString CanvasToolTip(const QString &fullPath, qint64 size);
 
-// A canvas mode that owns its layout. A mode says in `Fill` how a layout is laid
-// out for a rectangle; `Fill` reads only what stays unchanged while a result is
-// shown (the result, the mode's own finished data).
+// A canvas mode that owns its layout and builds new ones apart from it. A mode
+// says in `Fill` how a layout is laid out for a rectangle; `Fill` may run on a
+// worker thread and reads only what stays unchanged while a result is shown (the
+// result, the mode's own finished data), never the shown layout.
 template <typename Layout> class TLayoutCanvasMode : public ICanvasMode
 {
 public:
@@ -29,10 +30,9 @@ public:
     // Runs on a double click anywhere on the canvas.
     std::function<void()> OnDoubleClicked;
 
-    void Build(const TRect &rect) override
+    std::unique_ptr<ILayoutBuild> StartBuild(const TRect &rect) override
     {
-        Fill(*FLayout, rect);
-        Adopted();
+        return std::make_unique<TBuild>(*this, rect);
     }
     void Paint(QPainter &painter) const override { FLayout->Paint(painter); }
     void DoubleClick(TPoint) override
@@ -49,6 +49,24 @@ protected:
 
     std::unique_ptr<Layout> FLayout = std::make_unique<Layout>();
     TTreemapCanvas &FCanvas;
+
+private:
+    class TBuild final : public ILayoutBuild
+    {
+    public:
+        TBuild(TLayoutCanvasMode &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
+        void Run() override { FMode.Fill(*FFresh, FRect); }
+        void Adopt() override
+        {
+            FMode.FLayout = std::move(FFresh);
+            FMode.Adopted();
+        }
+
+    private:
+        TLayoutCanvasMode &FMode;
+        const TRect FRect;
+        std::unique_ptr<Layout> FFresh = std::make_unique<Layout>();
+    };
 };
 
 // The shared click rule. Item: the layout's item class (hit-tested, selected).

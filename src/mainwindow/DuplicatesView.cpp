@@ -87,14 +87,25 @@ TDuplicatesView::TDuplicatesView(const TModeContext &context)
     SetUpList(lvDuplicateGroupsColors);
     SetUpColumns(lvDuplicateGroupsColors, kGroupColumns, ScreenDpi(lvDuplicateGroupsColors));
     SetUpTree(tvDuplicateFiles, QAbstractItemView::ExtendedSelection);
-    connect(tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this,
-            &TDuplicatesView::tvDuplicateFilesChange);
+    // While the canvas builds its layout a user's selection waits for it, and is
+    // then applied as the tree and the list are at that time.
+    connect(tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FState.FSyncing)
+            return;
+        PaintBox4->WhenBuilt([this] { tvDuplicateFilesChange(); });
+    });
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(lvDuplicateGroupsColors, kColorColumn,
                             [this] { return FState.ShuttingDown; });
     connect(lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &) {
-                lvDuplicateGroupsColorsSelectItem(selected);
+                if (!PaintBox4->IsBuilding() || FState.FSyncing)
+                    return lvDuplicateGroupsColorsSelectItem(selected);
+                if (!selected.isEmpty())
+                    PaintBox4->WhenBuilt([this] {
+                        lvDuplicateGroupsColorsSelectItem(
+                            lvDuplicateGroupsColors->selectionModel()->selection());
+                    });
             });
     FCanvasMode->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
         PaintBox4MouseDown(item, mods);

@@ -70,12 +70,20 @@ TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
     SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
     connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
             &TFilesInFoldersView::tvFoldersAndFilesExpanding);
-    connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this,
-            &TFilesInFoldersView::tvFoldersAndFilesChange);
+    // While the canvas builds its layout a user's selection waits for it, and is
+    // then applied as the tree and the list are at that time.
+    connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FState.FSyncing)
+            return;
+        PaintBox3->WhenBuilt([this] { tvFoldersAndFilesChange(); });
+    });
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(tvFileExtensions, kColorColumn, [this] { return FState.ShuttingDown; });
-    connect(tvFileExtensions, &QTreeWidget::itemSelectionChanged, this,
-            &TFilesInFoldersView::tvFileExtensionsSelectItem);
+    connect(tvFileExtensions, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FState.FSyncing)
+            return;
+        PaintBox3->WhenBuilt([this] { tvFileExtensionsSelectItem(); });
+    });
     FCanvasMode->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
         PaintBox3MouseDown(item, modifiers);
     };

@@ -148,10 +148,24 @@ TOnlyFilesView::TOnlyFilesView(const TModeContext &context)
     SetUpColumns(lvExt, kExtColumns, dpi);
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(lvExt, colColor, [this] { return FState.ShuttingDown; });
+    // While the canvas builds its layout a user's change of rows waits for it, and
+    // is then applied as the rows are at that time.
     connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TOnlyFilesView::FilesSelectionChanged);
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                if (!PaintBox1->IsBuilding() || FState.FSyncing)
+                    return FilesSelectionChanged(selected, deselected);
+                PaintBox1->WhenBuilt([this] {
+                    const std::vector<int> rows = SelectedRows(lvFiles);
+                    if (!rows.empty())
+                        lvFilesSelectItem(lvFiles->topLevelItem(rows.front()), true);
+                });
+            });
     connect(lvExt->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TOnlyFilesView::ExtSelectionChanged);
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                if (!PaintBox1->IsBuilding() || FState.FSyncing)
+                    return ExtSelectionChanged(selected, deselected);
+                PaintBox1->WhenBuilt([this] { lvExtSelectItem(nullptr, true); });
+            });
     FCanvasMode->OnClicked = [this](const TTreemapItem *item, Qt::KeyboardModifiers shift) {
         PaintBox1MouseDown(item, shift);
     };

@@ -95,10 +95,25 @@ TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
     SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
-    connect(tvFolders, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { tvFoldersChange(current); });
+    // While the canvas builds its layout a user's choice waits for it, and is then
+    // applied as the tree and the legend are at that time.
+    connect(tvFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        if (!PaintBox2->IsBuilding())
+            return tvFoldersChange(current);
+        PaintBox2->WhenBuilt([this] { tvFoldersChange(tvFolders->currentItem()); });
+    });
     connect(legend->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, legend](const QItemSelection &selected) {
+                if (PaintBox2->IsBuilding()) {
+                    if (!selected.isEmpty())
+                        PaintBox2->WhenBuilt([this, legend] {
+                            const QModelIndexList rows = legend->selectionModel()->selectedRows();
+                            if (!rows.isEmpty())
+                                lvFilesOfSelectedFolderSelectItem(
+                                    legend->topLevelItem(rows.front().row()), true);
+                        });
+                    return;
+                }
                 for (const QItemSelectionRange &range : selected) {
                     if (range.isValid()) {
                         lvFilesOfSelectedFolderSelectItem(legend->topLevelItem(range.top()), true);

@@ -36,26 +36,49 @@ void TTreemapCanvas::Rebuild()
     }
     ClearHover();
     if (FMode && FMode->HasData()) {
-        const TRect rect{0, 0, width(), height()};
+        const std::unique_ptr<ILayoutBuild> build =
+            FMode->StartBuild(TRect{0, 0, width(), height()});
+        const auto run = [this, &build] {
+            if (FBuildHook)
+                FBuildHook();
+            build->Run();
+        };
         if (FBuildRunner) {
             FBuilding = true;
             try {
-                FBuildRunner([this, rect] { FMode->Build(rect); });
+                FBuildRunner(run);
             } catch (...) {
                 FBuilding = false;
+                FRebuildPending = false;
+                FWhenBuilt.clear();
                 throw;
             }
             FBuilding = false;
         } else {
-            FMode->Build(rect);
+            run();
         }
+        build->Adopt();
     }
     Invalidate();
-    // The size changed while the layout was built.
+    // The size changed while the layout was built: the queued input waits for
+    // that layout too.
     if (FRebuildPending) {
         FRebuildPending = false;
         Rebuild();
+        return;
     }
+    std::vector<std::function<void()>> queued;
+    queued.swap(FWhenBuilt);
+    for (const std::function<void()> &action : queued)
+        action();
+}
+
+void TTreemapCanvas::WhenBuilt(std::function<void()> action)
+{
+    if (FBuilding)
+        FWhenBuilt.push_back(std::move(action));
+    else
+        action();
 }
 
 void TTreemapCanvas::ClearHover()

@@ -8,6 +8,12 @@
 // per mode (the layout, whether there is something to show, what a click does)
 // comes from the `ICanvasMode` it is given; without one, or while the mode has
 // nothing to show, it shows "Visualization not available".
+//
+// Layouts are built, then swapped in: a build fills a new layout object that
+// nothing else can reach (on a worker thread while the result pipeline runs),
+// and the canvas's mode adopts it on the window's thread once it is complete.
+// Until then the canvas shows its previous picture, ignores the mouse, and runs
+// the input that its mode queues (`WhenBuilt`) after the adoption.
 #pragma once
 
 #include "treemap/Geometry.h"
@@ -16,8 +22,21 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
+
+// One layout build: `Run` fills a new layout (on any thread; it reads only what
+// stays unchanged while a result is shown), `Adopt` puts it in the place of the
+// shown one (on the window's thread, after `Run`).
+class ILayoutBuild
+{
+public:
+    virtual ~ILayoutBuild() = default;
+    virtual void Run() = 0;
+    virtual void Adopt() = 0;
+};
 
 // What a canvas needs from its mode. Items are compared by identity only.
 class ICanvasMode
@@ -26,8 +45,8 @@ public:
     virtual ~ICanvasMode() = default;
     // True when the layout has data to show (a scan result the mode can draw).
     virtual bool HasData() const = 0;
-    // Lays the layout out for `rect`; called only while `HasData`.
-    virtual void Build(const TRect &rect) = 0;
+    // A build of a new layout for `rect`; asked for only while `HasData`.
+    virtual std::unique_ptr<ILayoutBuild> StartBuild(const TRect &rect) = 0;
     virtual void Paint(QPainter &painter) const = 0;
     // The item under `p`, or null.
     virtual const void *HitTest(TPoint p) const = 0;
@@ -70,6 +89,13 @@ public:
     using BuildRunner = std::function<void(const std::function<void()> &)>;
     void SetBuildRunner(BuildRunner runner) { FBuildRunner = std::move(runner); }
     bool IsBuilding() const { return FBuilding; }
+    // Runs `action` now, or, while a layout is being built, once the canvas has
+    // adopted it (input meant for the layout never reaches a half-built one).
+    // Queued actions run in order; a build that fails drops them.
+    void WhenBuilt(std::function<void()> action);
+    // Runs on the build's thread before each layout is filled (tests hold a
+    // build there).
+    void SetBuildHook(std::function<void()> hook) { FBuildHook = std::move(hook); }
 
     bool IsDirty() const { return FDirty; }
     const void *Hover() const { return FHover; }
@@ -94,6 +120,8 @@ private:
     bool FDirty = true;
     const void *FHover = nullptr;
     BuildRunner FBuildRunner;
+    std::function<void()> FBuildHook;
     bool FBuilding = false;
     bool FRebuildPending = false;
+    std::vector<std::function<void()>> FWhenBuilt;
 };

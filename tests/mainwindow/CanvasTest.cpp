@@ -1,6 +1,7 @@
 // The treemap canvases as the user sees them: the empty-state text, the painted
 // treemaps, tooltips on hover, the click rule, rebuilding on resize, and the
-// status line of a selection; also the search for a tree node by its object.
+// status line of a selection; input while a layout is built; also the search
+// for a tree node by its object.
 #include "ScanFixture.h"
 #include "mainwindow/CanvasModes.h"
 #include "mainwindow/TreeNodes.h"
@@ -8,7 +9,10 @@
 
 #include <QPainter>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+#include <thread>
 
 using qs::test::TempTree;
 
@@ -219,23 +223,42 @@ TEST(TreeNodes, FindNodeByDataSearchesRootsInOrderDepthFirst)
 
 namespace {
 
-// A mode that records its builds and paints one colour.
+// A mode that records its builds (where each was filled and when it was adopted)
+// and paints one colour.
 class RecordingMode : public ICanvasMode
 {
 public:
     bool HasData() const override { return true; }
-    void Build(const TRect &rect) override { builds.push_back(rect); }
+    std::unique_ptr<ILayoutBuild> StartBuild(const TRect &rect) override
+    {
+        class Build : public ILayoutBuild
+        {
+        public:
+            Build(RecordingMode &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
+            void Run() override { FMode.builds.push_back(FRect); }
+            void Adopt() override
+            {
+                FMode.events.append(QStringLiteral("adopt %1").arg(FRect.Width()));
+            }
+
+        private:
+            RecordingMode &FMode;
+            TRect FRect;
+        };
+        return std::make_unique<Build>(*this, rect);
+    }
     void Paint(QPainter &painter) const override { painter.fillRect(0, 0, 4000, 4000, Qt::red); }
     const void *HitTest(TPoint) const override { return this; }
     QString ToolTipText(const void *) const override { return "tip"; }
     void Click(const void *, Qt::KeyboardModifiers) override { ++clicks; }
     std::vector<TRect> builds;
+    QStringList events;
     int clicks = 0;
 };
 
 } // namespace
 
-TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayAndCatchesUpWithAResize)
+TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithAResize)
 {
     TTreemapCanvas canvas;
     canvas.resize(200, 100);
@@ -246,25 +269,138 @@ TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayAndCatchesUpWithAResize)
     mode.builds.erase(mode.builds.begin(), mode.builds.end() - 1);
     ASSERT_EQ(mode.builds.size(), 1u);
     EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 200, 100}));
+    mode.events.clear();
 
     bool sawBuilding = false;
+    bool disturbed = false;
     canvas.SetBuildRunner([&](const std::function<void()> &work) {
-        // Messages that arrive while the layout is built on the worker.
-        sawBuilding = canvas.IsBuilding();
-        canvas.resize(300, 150);
-        QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
-        work();
+        // Messages that arrive while the first layout is built on the worker.
+        if (!disturbed) {
+            disturbed = true;
+            sawBuilding = canvas.IsBuilding();
+            canvas.resize(300, 150);
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+            canvas.WhenBuilt([&] { mode.events.append("input"); });
+        }
+        std::thread worker(work);
+        worker.join();
     });
     canvas.Rebuild();
     EXPECT_TRUE(sawBuilding);
     EXPECT_FALSE(canvas.IsBuilding());
     EXPECT_EQ(mode.clicks, 0);
-    // The resize during the build was laid out once the build had ended.
+    // The resize during the build was laid out once the build had ended; the
+    // input waited for the layout of the new size.
     ASSERT_EQ(mode.builds.size(), 3u);
     EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
+    EXPECT_EQ(mode.events, QStringList({"adopt 200", "adopt 300", "input"}));
     EXPECT_TRUE(canvas.IsDirty());
 
+    // Without a build, input runs at once.
     canvas.SetBuildRunner(nullptr);
+    canvas.WhenBuilt([&] { mode.events.append("now"); });
+    EXPECT_EQ(mode.events.back(), "now");
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(mode.clicks, 1);
+}
+
+namespace {
+
+// The paths of the rectangles a layout shows selected, sorted.
+template <class Layout> QStringList SelectedPaths(const Layout &layout)
+{
+    QStringList paths;
+    for (const auto &item : layout.Items())
+        if (layout.IsSelected(&item))
+            paths << item.FullPath();
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+TEST_F(ScanFixture, ARowClickedWhileTheCanvasBuildsReachesTheNewLayout)
+{
+    TempTree t;
+    t.File("p/one.jpg", 3000);
+    t.File("p/q/two.JPG", 2000);
+    t.File("three.jpg", 1000);
+    t.File("x/three.jpg", 1000);
+    t.File("notes.txt", 4000);
+    t.File("README", 500);
+    const auto P = [&](const char *rel) { return t.Path() + u'/' + QString::fromUtf8(rel); };
+    const QStringList jpgs{P("p/one.jpg"), P("p/q/two.JPG"), P("three.jpg"), P("x/three.jpg")};
+
+    struct Case
+    {
+        TModeId mode;
+        TTreemapCanvas *canvas;
+        QTreeWidget *list;                  // the list the user clicks in
+        QString row;                        // the text of the clicked row
+        std::function<QStringList()> shown; // what the canvas then shows selected
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {TModeId::FilesInFolders, FilesInFolders().PaintBox3, FilesInFolders().tvFileExtensions,
+         ".jpg", [&] { return SelectedPaths(FilesInFolders().Layout()); }, jpgs},
+        {TModeId::OnlyFiles, OnlyFiles().PaintBox1, OnlyFiles().lvExt, ".jpg",
+         [&] { return SelectedPaths(OnlyFiles().Layout()); }, jpgs},
+        {TModeId::OnlyFolders,
+         OnlyFolders().PaintBox2,
+         OnlyFolders().lvFilesOfSelectedFolder,
+         "x",
+         [&] {
+             const TDirNode *node = OnlyFolders().Layout().SelectedNode();
+             return node ? QStringList{node->FullPath()} : QStringList();
+         },
+         {P("x")}},
+        {TModeId::Duplicates,
+         Duplicates().PaintBox4,
+         Duplicates().lvDuplicateGroupsColors,
+         "three.jpg",
+         [&] { return SelectedPaths(Duplicates().Layout()); },
+         {P("three.jpg"), P("x/three.jpg")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        frame->ShowMode(c.mode);
+        // The build of this mode's canvas on the pipeline's worker waits at its start.
+        TaskGate latch(1);
+        c.canvas->SetBuildHook([&latch] {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                latch.Hook();
+        });
+        bool clicked = false;
+        bool rowSelected = false;
+        bool pictureKept = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicked || !latch.Held())
+                return;
+            clicked = true;
+            const QImage before = c.canvas->grab().toImage();
+            const QList<QTreeWidgetItem *> rows = c.list->findItems(c.row, Qt::MatchExactly, 0);
+            if (rows.size() == 1) {
+                c.list->scrollToItem(rows[0]);
+                const QRect r = c.list->visualItemRect(rows[0]);
+                QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {},
+                                  QPoint(r.left() + 20, r.center().y()));
+                rowSelected = rows[0]->isSelected();
+            }
+            pictureKept = c.canvas->grab().toImage() == before;
+            latch.Open();
+        });
+        watch.start(0);
+        ScanFolder(t.Path());
+        watch.stop();
+        c.canvas->SetBuildHook(nullptr);
+
+        ASSERT_TRUE(clicked);
+        // Meanwhile the row was selected and the canvas kept its picture.
+        EXPECT_TRUE(rowSelected);
+        EXPECT_TRUE(pictureKept);
+        // Once built, the canvas shows the row's choice.
+        EXPECT_EQ(c.shown(), c.expected);
+        EXPECT_TRUE(Status().startsWith("Done.")) << Status().toStdString();
+    }
 }
