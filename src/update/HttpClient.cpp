@@ -39,8 +39,14 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     const std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+    // Qt reads ahead of the sink no further than this, so a site faster than the
+    // disk (or a huge answer) cannot fill the memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     QEventLoop loop;
     QString failure;
+    const QString tooLarge =
+        QStringLiteral("The answer is larger than %1 bytes.").arg(m_maxBodyBytes);
+    qint64 received = 0;
     const auto fail = [&](const QString &text) {
         if (failure.isEmpty())
             failure = text;
@@ -73,10 +79,25 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
         const QByteArray piece = reply->readAll();
         if (piece.isEmpty())
             return;
+        received += piece.size();
+        if (m_maxBodyBytes >= 0 && received > m_maxBodyBytes) {
+            fail(tooLarge);
+            return;
+        }
         const QString error = sink(piece);
         if (!error.isEmpty())
             fail(error);
     };
+    // Each response of a redirect chain comes from a new request inside Qt, which
+    // forgets the limit above: it is set again as each response begins. A length
+    // announced beyond the size limit ends the transfer before its body.
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        reply->setReadBufferSize(kReadBufferBytes);
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (m_maxBodyBytes >= 0 && length.isValid() && length.toLongLong() > m_maxBodyBytes &&
+            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+            fail(tooLarge);
+    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         restartIdle();
         drain();

@@ -1,8 +1,11 @@
 // A blocking HTTP GET on Qt Network, for the new-version check and the installer
 // download. The transfer runs in a local event loop on the calling thread (the
 // user-interface thread), with a user agent, a redirect limit, a read time-out, an
-// overall deadline, a progress handler that can abort the transfer, and an abort
-// from outside (for example an "Abort" click seen while the loop runs).
+// overall deadline, a size limit, a progress handler that can abort the transfer,
+// and an abort from outside (for example an "Abort" click seen while the loop runs).
+// Memory stays bounded whatever the site sends: Qt keeps at most kReadBufferBytes
+// of a response that the sink has not taken yet, and a response longer than the
+// size limit ends as soon as its length is announced or its bytes pass the limit.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +23,8 @@ namespace qs::update {
 class HttpClient
 {
 public:
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
+
     struct Progress
     {
         qint64 bytesSoFar = 0;
@@ -47,6 +52,9 @@ public:
     void SetMaxRedirects(int count) { m_maxRedirects = count; }
     // Every transfer ends by this time at the latest (default: never).
     void SetDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // Longest body accepted; a longer one fails with "The answer is larger than N
+    // bytes." before the sink sees more than N bytes (default: no limit).
+    void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     // While blocked, let clicks and keys reach the windows (default: only timers and
     // repaints run, so nothing the user does can start work in the middle of a transfer).
     void SetAllowUserInput(bool allow) { m_allowUserInput = allow; }
@@ -63,6 +71,7 @@ private:
     int m_readTimeoutMs = 0;
     int m_maxRedirects = 10;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    qint64 m_maxBodyBytes = -1;
     bool m_allowUserInput = false;
     ProgressHandler m_progress;
     std::function<void(const QString &)> m_abortRunning;

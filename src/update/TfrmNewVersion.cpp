@@ -142,6 +142,9 @@ void TfrmNewVersion::btUpdateNowClick()
     HttpClient http(QString::fromLatin1(UserAgent));
     http.SetAllowUserInput(true);
     http.SetMaxRedirects(10);
+    // A site that stops sending ends the download, as it ends the check; a slow
+    // but steady installer download is not cut short (no overall deadline).
+    http.SetReadTimeout(m_settings.readTimeoutMs);
     DownloadCancelled = false;
 
     btCancel->setText(kAbortCaption);
@@ -174,6 +177,7 @@ QString TfrmNewVersion::DownloadAndStartInstaller(HttpClient &http)
 
     // The digest first: without one the installer is never fetched, let alone started.
     QByteArray digestDocument;
+    http.SetMaxBodyBytes(MaxDocumentBytes);
     const HttpClient::Result digestResult =
         http.Get(QUrl(installerUrl + QStringLiteral(".sha256")), digestDocument);
     if (!digestResult.ok)
@@ -188,6 +192,8 @@ QString TfrmNewVersion::DownloadAndStartInstaller(HttpClient &http)
         return error;
     QCryptographicHash digest(QCryptographicHash::Sha256);
     http.SetProgressHandler([this](const HttpClient::Progress &p) { return DownloadWork(p); });
+    // Streamed to the file as it arrives; only the size limit bounds its length.
+    http.SetMaxBodyBytes(m_settings.maxInstallerBytes);
     const HttpClient::Result result = http.Get(QUrl(installerUrl), [&](QByteArrayView piece) {
         digest.addData(piece);
         QString writeError;

@@ -16,6 +16,7 @@ bool CheckForNewVersion(const UpdateSettings &settings)
     HttpClient http(QString::fromLatin1(UserAgent));
     http.SetMaxRedirects(10);
     http.SetReadTimeout(settings.readTimeoutMs);
+    http.SetMaxBodyBytes(MaxDocumentBytes);
     // A site that accepts but answers slowly must not hold up the start for longer than
     // one read time-out in all, however its bytes trickle in.
     if (settings.readTimeoutMs > 0)

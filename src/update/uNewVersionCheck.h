@@ -16,15 +16,21 @@ namespace qs::update {
 // The running version, in the site's form: the last digit is the minor version (2.4).
 inline constexpr int RunningVersion = 24;
 inline constexpr char UserAgent[] = "Mozilla/4.0 (compatible; MyApp)";
+// The site's small documents (version line, change list, installer digest) are
+// refused beyond this size, so a broken or hostile site cannot fill the memory.
+inline constexpr qint64 MaxDocumentBytes = 64 * 1024;
 
 // Where the check and the download go; tests point it at a server of their own.
 struct UpdateSettings
 {
     QString siteBaseUrl = platform::SiteBaseUrl(); // scheme and host, no trailing '/'
-    // Longest wait for the site's next bytes; the whole check also ends within it.
+    // Longest wait for the site's next bytes, in the check and in the download; the
+    // whole check also ends within it.
     int readTimeoutMs = 10000;
     // The new private folder of the downloaded installer is made in here.
     QString tempFolder = QDir::tempPath();
+    // A larger installer is refused, whatever its digest.
+    qint64 maxInstallerBytes = qint64(1) << 30;
 };
 
 // Module state, set by the check and by the dialog.

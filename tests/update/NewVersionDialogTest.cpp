@@ -1,4 +1,5 @@
 #include "ModalWatcher.h"
+#include "PeakMemory.h"
 #include "RecordingDesktop.h"
 #include "TestHttpServer.h"
 #include "update/TfrmNewVersion.h"
@@ -13,9 +14,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qs::update;
 
@@ -301,6 +309,170 @@ TEST_F(NewVersionDialog, ChunkedDownloadShowsNoProgressAndCompletes)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), installer);
     EXPECT_EQ(dialog->Tag(), 0);
+}
+
+// The digest of `size` bytes of `fill`, made piece by piece.
+QByteArray GeneratedDigestDocument(qint64 size, char fill)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray piece(1 << 20, fill);
+    for (qint64 left = size; left > 0; left -= piece.size())
+        hash.addData(QByteArrayView(piece).first(qMin<qint64>(left, piece.size())));
+    return hash.result().toHex() + "  quiltspan.exe\n";
+}
+
+TEST_F(NewVersionDialog, HugeDigestIsRefusedBeforeTheInstaller)
+{
+    for (const auto delivery :
+         {TestHttpServer::Delivery::Whole, TestHttpServer::Delivery::Chunked}) {
+        SCOPED_TRACE(int(delivery));
+        TestHttpServer::Answer huge;
+        huge.body = DigestDocument("x"); // a good digest, then a gigabyte of padding
+        huge.delivery = delivery;
+        huge.generatedSize = 1000 * 1000 * 1000;
+        huge.fill = ' ';
+        server.Serve(kDigestPath, huge);
+        server.Serve(kInstallerPath, QByteArray("x"));
+        const qint64 sentBefore = server.BodyBytesSent();
+        ModalWatcher watcher;
+        auto dialog = ShowDialog();
+        const qint64 added = qs::test::PeakMemoryAddedBy(
+            [&] { QTest::mouseClick(dialog->btUpdateNow, Qt::LeftButton); });
+
+        EXPECT_EQ(watcher.messageTexts.join(u"|").toStdString(),
+                  (kFailureHead + "The answer is larger than 65536 bytes.").toStdString());
+        EXPECT_FALSE(server.RequestedPaths().contains(kInstallerPath));
+        EXPECT_TRUE(desktop.startedPrograms.isEmpty());
+        EXPECT_LT(server.BodyBytesSent() - sentBefore, 16 << 20);
+        EXPECT_LT(added, 64 << 20);
+    }
+}
+
+TEST_F(NewVersionDialog, StalledDigestEndsAfterTheReadTimeout)
+{
+    settings.readTimeoutMs = 300;
+    TestHttpServer::Answer stall;
+    stall.delivery = TestHttpServer::Delivery::Stall;
+    server.Serve(kDigestPath, stall);
+    ModalWatcher watcher;
+    auto dialog = ShowDialog();
+    // A user who gives up after half a minute; the read time-out must come first.
+    QTimer::singleShot(30000, dialog.get(), [&] { dialog->btCancel->click(); });
+    QTest::mouseClick(dialog->btUpdateNow, Qt::LeftButton);
+
+    EXPECT_EQ(watcher.messageTexts.join(u"|").toStdString(),
+              (kFailureHead + "Read timed out.").toStdString());
+    EXPECT_FALSE(server.RequestedPaths().contains(kInstallerPath));
+}
+
+TEST_F(NewVersionDialog, InstallerOverTheSizeCapIsRefusedAndRemoved)
+{
+    settings.maxInstallerBytes = 1 << 20;
+    const qint64 size = (1 << 20) + 1;
+    server.Serve(kDigestPath, GeneratedDigestDocument(size, 'i'));
+    for (const auto delivery :
+         {TestHttpServer::Delivery::Whole, TestHttpServer::Delivery::Chunked}) {
+        SCOPED_TRACE(int(delivery));
+        TestHttpServer::Answer big;
+        big.delivery = delivery;
+        big.generatedSize = size;
+        big.fill = 'i';
+        server.Serve(kInstallerPath, big);
+        ModalWatcher watcher;
+        auto dialog = ShowDialog();
+        QTest::mouseClick(dialog->btUpdateNow, Qt::LeftButton);
+
+        EXPECT_EQ(watcher.messageTexts.join(u"|").toStdString(),
+                  (kFailureHead + "The answer is larger than 1048576 bytes.").toStdString());
+        EXPECT_TRUE(desktop.startedPrograms.isEmpty());
+        EXPECT_TRUE(FoldersInTemp().isEmpty()) << FoldersInTemp().join(u' ').toStdString();
+    }
+}
+
+// Serves one answer of `size` bytes of `fill` from a thread of its own, as fast
+// as the connection takes it, the way a real site on a fast line does: the
+// client's reading, not this server, sets the pace.
+class FastBodyServer
+{
+public:
+    FastBodyServer(qint64 size, char fill)
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(FListener, 1) != 0 ||
+            ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this, size, fill] { Run(size, fill); });
+    }
+    ~FastBodyServer()
+    {
+        ::shutdown(FListener, SHUT_RDWR);
+        if (FThread.joinable())
+            FThread.join();
+        ::close(FListener);
+    }
+    QString Url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+    }
+
+private:
+    void Run(qint64 size, char fill)
+    {
+        const int client = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        QByteArray data =
+            "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(size) +
+            "\r\n\r\n";
+        const QByteArray piece(1 << 20, fill);
+        for (qint64 left = size; !data.isEmpty();) {
+            if (::send(client, data.constData(), size_t(data.size()), MSG_NOSIGNAL) != data.size())
+                break;
+            data = piece.first(qMin<qint64>(left, piece.size()));
+            left -= data.size();
+        }
+        ::close(client);
+    }
+
+    int FListener = -1;
+    quint16 FPort = 0;
+    std::thread FThread;
+};
+
+TEST_F(NewVersionDialog, LargeInstallerIsStreamedToItsFile)
+{
+    const qint64 size = 256 << 20;
+    const FastBodyServer fast(size, 'i');
+    server.Serve(kDigestPath, GeneratedDigestDocument(size, 'i'));
+    TestHttpServer::Answer redirect;
+    redirect.status = 302;
+    redirect.location = fast.Url(kInstallerPath).toUtf8();
+    server.Serve(kInstallerPath, redirect);
+    ModalWatcher watcher;
+    auto dialog = ShowDialog();
+    const qint64 added = qs::test::PeakMemoryAddedBy(
+        [&] { QTest::mouseClick(dialog->btUpdateNow, Qt::LeftButton); });
+
+    EXPECT_TRUE(watcher.messageTexts.isEmpty()) << watcher.messageTexts.join(u'|').toStdString();
+    ASSERT_EQ(desktop.startedPrograms.size(), 1);
+    EXPECT_EQ(QFileInfo(desktop.startedPrograms.first().first).size(), size);
+    std::printf("a %lld MiB installer after a redirect added %lld MiB to the peak memory\n",
+                size >> 20, added >> 20);
+    EXPECT_LT(added, 64 << 20);
 }
 
 // The program entry's call: the verdict of the check and the modal dialog together.

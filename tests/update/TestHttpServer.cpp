@@ -87,11 +87,18 @@ void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
                       "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
     if (!answer.location.isEmpty())
         head += "Location: " + answer.location + "\r\n";
+    const bool generated = answer.generatedSize >= 0;
     if (answer.delivery == Delivery::Chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else
-        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(generated ? answer.generatedSize : answer.body.size()) + "\r\n";
     socket->write(head + "\r\n");
+    if (generated) {
+        SendGenerated(socket, answer);
+        return;
+    }
+    m_bodyBytesSent += answer.body.size();
 
     if (answer.delivery == Delivery::Whole) {
         socket->write(answer.body);
@@ -117,4 +124,35 @@ void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
         }
     });
     timer->start(answer.tickMs);
+}
+
+void TestHttpServer::SendGenerated(QTcpSocket *socket, const Answer &answer)
+{
+    // Writes while little is waiting in the socket, again whenever it drains: the
+    // body goes out no faster than the client takes it.
+    static constexpr qint64 kPiece = 64 * 1024;
+    static constexpr qint64 kQueued = 256 * 1024;
+    auto offset = std::make_shared<qint64>(0);
+    const bool chunked = answer.delivery == Delivery::Chunked;
+    const auto pump = [this, socket, offset, answer, chunked] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < kQueued && *offset < answer.generatedSize) {
+            const qint64 size = qMin(kPiece, answer.generatedSize - *offset);
+            QByteArray piece(size, answer.fill);
+            if (*offset < answer.body.size()) {
+                const QByteArray head = answer.body.mid(*offset, size);
+                piece.replace(0, head.size(), head);
+            }
+            *offset += size;
+            m_bodyBytesSent += size;
+            socket->write(chunked ? QByteArray::number(size, 16) + "\r\n" + piece + "\r\n" : piece);
+            if (*offset >= answer.generatedSize) {
+                if (chunked)
+                    socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }

@@ -1,6 +1,7 @@
 // A small HTTP/1.1 server for the update tests, on the loopback address only. It
 // serves canned answers by path: whole documents, redirects, chunked bodies, bodies
-// that arrive slowly, and answers that never come. It runs on the test's own thread:
+// that arrive slowly, answers that never come, and huge bodies made as the client
+// takes them (never held in memory). It runs on the test's own thread:
 // the client under test blocks in a local event loop, which also serves these sockets.
 // Every connection ends with the server.
 #pragma once
@@ -32,6 +33,11 @@ public:
         Delivery delivery = Delivery::Whole;
         int pieceSize = 1024;
         int tickMs = 10;
+        // When set, the body is `body` followed by `fill` bytes up to this size,
+        // made piece by piece as the client takes them (Whole: with Content-Length,
+        // Chunked: without); the other deliveries ignore it.
+        qint64 generatedSize = -1;
+        char fill = 'x';
     };
 
     TestHttpServer();
@@ -53,15 +59,19 @@ public:
     void ServeRedirectChain(const QString &path, int hops, const QString &target);
 
     QStringList RequestedPaths() const { return m_requested; }
+    // Body bytes handed to sockets so far, over every answer.
+    qint64 BodyBytesSent() const { return m_bodyBytesSent; }
     QByteArray LastUserAgent() const { return m_lastUserAgent; }
 
 private:
     void OnNewConnection();
     void OnReadyRead(QTcpSocket *socket);
     void Respond(QTcpSocket *socket, const QString &path);
+    void SendGenerated(QTcpSocket *socket, const Answer &answer);
 
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
     QStringList m_requested;
     QByteArray m_lastUserAgent;
+    qint64 m_bodyBytesSent = 0;
 };

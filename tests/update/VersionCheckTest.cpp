@@ -1,3 +1,4 @@
+#include "PeakMemory.h"
 #include "TestHttpServer.h"
 #include "update/uNewVersionCheck.h"
 
@@ -152,6 +153,40 @@ TEST_F(VersionCheck, UnreachableOrSilentSiteGivesUpWithinReadTimeout)
         EXPECT_FALSE(CheckForNewVersion(settings));
         // Generous bound: the point is that the check ends on its own, not how fast.
         EXPECT_LT(clock.elapsed(), 3000);
+    }
+}
+
+TEST_F(VersionCheck, HugeDocumentsAreRefusedWithoutBeingRead)
+{
+    constexpr qint64 kHuge = 1000 * 1000 * 1000; // served as taken, never held
+    const struct
+    {
+        const char *name;
+        QString path;
+        QByteArray start;
+        TestHttpServer::Delivery delivery;
+    } cases[] = {
+        {"version with length", kVersionPath, "25/24\n", TestHttpServer::Delivery::Whole},
+        {"version chunked", kVersionPath, "25/24\n", TestHttpServer::Delivery::Chunked},
+        {"changes with length", kChangesPath, "Faster\n", TestHttpServer::Delivery::Whole},
+        {"changes chunked", kChangesPath, "Faster\n", TestHttpServer::Delivery::Chunked},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve(kVersionPath, QByteArray("25/24\n"));
+        server.Serve(kChangesPath, QByteArray("Faster\n"));
+        TestHttpServer::Answer huge;
+        huge.body = c.start;
+        huge.delivery = c.delivery;
+        huge.generatedSize = kHuge;
+        server.Serve(c.path, huge);
+        const qint64 sentBefore = server.BodyBytesSent();
+        bool news = true;
+        const qint64 added =
+            qs::test::PeakMemoryAddedBy([&] { news = CheckForNewVersion(Settings()); });
+        EXPECT_FALSE(news);
+        EXPECT_LT(server.BodyBytesSent() - sentBefore, 16 << 20);
+        EXPECT_LT(added, 64 << 20);
     }
 }
 
