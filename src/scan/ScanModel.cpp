@@ -4,6 +4,7 @@
 #include "platform/TextKeys.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 // --- TExtStats --------------------------------------------------------------
 
@@ -199,24 +200,32 @@ QString TDirNode::FullPath() const
 
 TFileLeaf &TDirNode::AddLeaf(const QString &name, qint64 size, FILETIME modified)
 {
-    const QByteArray bytes = qs::platform::EncodeFileName(name);
-    TFileLeaf leaf;
-    leaf.FParent = this;
-    leaf.FNameOffset = static_cast<quint32>(FLeafNames.size());
-    leaf.FNameLength = static_cast<quint16>(bytes.size());
-    FLeafNames.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-    leaf.Size = size;
-    leaf.ModifiedFT = modified;
-
     // The extension: from the last dot on, when no '/' follows it.
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot >= 0 ? qs::platform::LocaleLower(name.mid(dot)) : QString();
-    leaf.FExt = InternExt(ext);
+    const QByteArray bytes = qs::platform::EncodeFileName(name);
+    return AddLeafBytes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                        size, modified, InternExt(ext), ExtKeyId(ext));
+}
+
+TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext,
+                                  TExtId extKey)
+{
+    if (name.size() > 0xFFFF || FLeafNames.size() + name.size() > 0xFFFFFFFFu)
+        throw std::length_error("file name too long for the scan model");
+    TFileLeaf leaf;
+    leaf.FParent = this;
+    leaf.FNameOffset = static_cast<quint32>(FLeafNames.size());
+    leaf.FNameLength = static_cast<quint16>(name.size());
+    FLeafNames.append(name);
+    leaf.Size = size;
+    leaf.ModifiedFT = modified;
+    leaf.FExt = ext;
 
     Leaves.push_back(leaf);
     TotalSize += size;
     TotalFiles += 1;
-    ExtStats.AddFileKey(ExtKeyId(ext), size);
+    ExtStats.AddFileKey(extKey, size);
     return Leaves.back();
 }
 

@@ -159,6 +159,12 @@ public:
     // Appends a file to this folder and counts it in this node's totals and
     // extension counters (not in the ancestors': build trees bottom-up).
     TFileLeaf &AddLeaf(const QString &name, qint64 size, FILETIME modified = 0);
+    // The same for a name given as the kernel's bytes (at most 65535 of them),
+    // with the ids of its lower-cased extension and of its extension key already
+    // worked out: readers that add millions of files look those up once per
+    // distinct extension instead of once per file.
+    TFileLeaf &AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext,
+                            TExtId extKey);
     // Appends a finished sub-folder and adds its totals and counters to this node.
     TDirNode &AddChild(std::unique_ptr<TDirNode> child);
 
