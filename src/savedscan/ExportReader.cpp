@@ -1,0 +1,434 @@
+// Reading a saved scan: the grammar of the export format on top of TJsonInput,
+// and the tree built as the folders close.
+//
+// The folders open on the path from the top are the only state besides the
+// input buffer: a folder's node is made when its array opens, gets its files as
+// they come, and is handed to its parent (which adds its totals) when the array
+// closes. So the tree comes out bottom-up exactly as the disk scanner builds it,
+// and memory is the model's own plus the bounded buffers.
+#include "ByteStreams.h"
+#include "JsonInput.h"
+#include "SavedScan.h"
+#include "platform/FileNames.h"
+#include "platform/TextKeys.h"
+
+#include <limits>
+#include <unordered_map>
+
+namespace qs::savedscan {
+
+namespace {
+
+constexpr qint64 kSecondsFrom1601To1970 = 11644473600LL;
+constexpr quint64 kTicksPerSecond = 10000000ULL;
+// Nesting allowed inside values that are skipped (metadata, unknown keys).
+constexpr int kMaxValueDepth = 64;
+// Keys longer than this are no key the reader knows; they are skipped.
+constexpr size_t kMaxKeyBytes = 32;
+constexpr size_t kMaxMetadataText = 256;
+// File-type bits of "mode" (st_mode): a symbolic link.
+constexpr quint64 kModeTypeMask = 0170000;
+constexpr quint64 kModeLink = 0120000;
+
+class TCancelled
+{
+};
+
+// Everything an entry's object says that the model keeps or that decides
+// whether the entry is kept.
+struct TInfo
+{
+    std::string name;
+    bool hasName = false;
+    qint64 start = 0;      // offset of the '{'
+    qint64 nameOffset = 0; // offset of the name's string
+    qint64 asize = 0;
+    qint64 mtime = 0;
+    bool hasMtime = false;
+    bool notreg = false;
+    bool readError = false;
+    bool excluded = false;
+    bool hasMode = false;
+    quint64 mode = 0;
+
+    void Reset()
+    {
+        hasName = false;
+        asize = 0;
+        hasMtime = false;
+        notreg = readError = excluded = hasMode = false;
+    }
+};
+
+struct TStringHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class TExportReader
+{
+public:
+    TExportReader(TByteSource &source, const TReadProgress &progress)
+        : FIn(source, [&source, &progress]() {
+              if (progress && !progress(source.Consumed(), source.Total()))
+                  throw TCancelled();
+          })
+    {
+    }
+
+    TSavedScan Read()
+    {
+        TSavedScan result;
+        if (FIn.SkipSpace() != '[')
+            FIn.FailExpected("'[' at the start of a saved scan");
+        FIn.Advance();
+        const qint64 majorAt = FIn.Offset();
+        const qint64 major = ReadInteger("the major version", 0, 10000);
+        if (major != 1)
+            JsonFail(QStringLiteral("unsupported format version %1 (only version 1 can be read)")
+                         .arg(major),
+                     majorAt);
+        FIn.Expect(',', "','");
+        ReadInteger("the minor version", 0, 10000);
+        FIn.Expect(',', "','");
+        ReadMetadata(result.Info);
+        FIn.Expect(',', "','");
+        result.Root = ReadTree();
+        FIn.Expect(']', "']' at the end of the saved scan");
+        if (FIn.SkipSpace() >= 0)
+            FIn.Fail(QStringLiteral("data follows the end of the saved scan"));
+        return result;
+    }
+
+private:
+    [[noreturn]] static void JsonFail(const QString &message, qint64 offset)
+    {
+        TJsonInput::Fail(message, offset);
+    }
+
+    qint64 ReadInteger(const char *field, qint64 min, qint64 max)
+    {
+        FIn.SkipSpace();
+        const qint64 at = FIn.Offset();
+        bool negative = false;
+        quint64 magnitude = 0;
+        if (FIn.ReadNumber(negative, magnitude) != TJsonInput::NumberKind::Integer)
+            JsonFail(QStringLiteral("%1 must be a whole number").arg(QLatin1String(field)), at);
+        bool fits;
+        if (negative && magnitude != 0)
+            fits = min < 0 && magnitude - 1 <= static_cast<quint64>(-(min + 1));
+        else
+            fits = magnitude <= static_cast<quint64>(max) &&
+                   (min <= 0 || magnitude >= static_cast<quint64>(min));
+        if (!fits)
+            JsonFail(QStringLiteral("%1 is out of range").arg(QLatin1String(field)), at);
+        return negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude);
+    }
+
+    void ReadMetadata(TSavedScanInfo &info)
+    {
+        FIn.Expect('{', "'{' (the metadata)");
+        if (FIn.SkipSpace() == '}') {
+            FIn.Advance();
+            return;
+        }
+        std::string text;
+        for (;;) {
+            FIn.ReadString(FKey, kMaxKeyBytes, nullptr);
+            FIn.Expect(':', "':'");
+            const int c = FIn.SkipSpace();
+            if ((FKey == "progname" || FKey == "progver") && c == '"') {
+                FIn.ReadString(text, kMaxMetadataText, nullptr);
+                (FKey == "progname" ? info.ProgName : info.ProgVersion) =
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            } else if (FKey == "timestamp" && (c == '-' || (c >= '0' && c <= '9'))) {
+                info.Timestamp = ReadInteger("the timestamp", std::numeric_limits<qint64>::min(),
+                                             std::numeric_limits<qint64>::max());
+            } else {
+                FIn.SkipValue(kMaxValueDepth);
+            }
+            const int next = FIn.SkipSpace();
+            if (next == '}') {
+                FIn.Advance();
+                return;
+            }
+            if (next != ',')
+                FIn.FailExpected("',' or '}'");
+            FIn.Advance();
+        }
+    }
+
+    // Reads an entry's object ('{' next).
+    void ReadInfo(TInfo &info)
+    {
+        info.Reset();
+        FIn.SkipSpace();
+        info.start = FIn.Offset();
+        FIn.Expect('{', "'{' (an entry)");
+        if (FIn.SkipSpace() == '}') {
+            FIn.Advance();
+            return;
+        }
+        for (;;) {
+            FIn.ReadString(FKey, kMaxKeyBytes, nullptr);
+            FIn.Expect(':', "':'");
+            if (FKey == "name") {
+                FIn.SkipSpace();
+                info.nameOffset = FIn.Offset();
+                FIn.ReadString(info.name, kMaxRootPathBytes, "a name longer than 65536 bytes");
+                info.hasName = true;
+            } else if (FKey == "asize") {
+                info.asize = ReadInteger("\"asize\"", 0, std::numeric_limits<qint64>::max());
+            } else if (FKey == "mtime") {
+                info.mtime = ReadInteger("\"mtime\"", std::numeric_limits<qint64>::min(),
+                                         std::numeric_limits<qint64>::max());
+                info.hasMtime = true;
+            } else if (FKey == "mode") {
+                info.mode = static_cast<quint64>(
+                    ReadInteger("\"mode\"", 0, std::numeric_limits<qint64>::max()));
+                info.hasMode = true;
+            } else if (FKey == "notreg") {
+                info.notreg = FIn.ReadBool("notreg");
+            } else if (FKey == "read_error") {
+                info.readError = FIn.ReadBool("read_error");
+            } else if (FKey == "excluded") {
+                // A reason ("pattern", "otherfs", "kernfs", "frmlnk") or, in old
+                // files, a flag.
+                const int c = FIn.SkipSpace();
+                info.excluded = c != 'f' && c != 'n';
+                FIn.SkipValue(kMaxValueDepth);
+            } else {
+                FIn.SkipValue(kMaxValueDepth);
+            }
+            const int c = FIn.SkipSpace();
+            if (c == '}') {
+                FIn.Advance();
+                return;
+            }
+            if (c != ',')
+                FIn.FailExpected("',' or '}'");
+            FIn.Advance();
+        }
+    }
+
+    void RequireName(const TInfo &info)
+    {
+        if (!info.hasName)
+            JsonFail(QStringLiteral("an entry without a \"name\""), info.start);
+    }
+
+    // A name of a file or sub-folder: one path component.
+    void CheckName(const TInfo &info)
+    {
+        RequireName(info);
+        const std::string &n = info.name;
+        QString problem;
+        if (n.empty())
+            problem = QStringLiteral("an empty name");
+        else if (n == "." || n == "..")
+            problem = QStringLiteral("the name \"%1\"").arg(QString::fromLatin1(n.c_str()));
+        else if (n.find('/') != std::string::npos)
+            problem = QStringLiteral("a name with '/' in it");
+        else if (n.find('\0') != std::string::npos)
+            problem = QStringLiteral("a name with a zero byte in it");
+        else if (n.size() > kMaxNameBytes)
+            problem = QStringLiteral("a name longer than %1 bytes").arg(kMaxNameBytes);
+        if (!problem.isEmpty())
+            JsonFail(problem, info.nameOffset);
+    }
+
+    // The path of a top folder (or of a drive under "(All Drives)"): absolute,
+    // with no "." or ".." in it, so that it names the same folder wherever it is
+    // used; doubled and trailing slashes are dropped.
+    QString RootPath(const TInfo &info)
+    {
+        RequireName(info);
+        const std::string &n = info.name;
+        if (n.empty() || n[0] != '/' || n.find('\0') != std::string::npos)
+            JsonFail(QStringLiteral("the top folder's name must be an absolute path"),
+                     info.nameOffset);
+        std::string clean;
+        size_t i = 0;
+        while (i < n.size()) {
+            const size_t slash = n.find('/', i);
+            const size_t end = slash == std::string::npos ? n.size() : slash;
+            const std::string_view part(n.data() + i, end - i);
+            if (part == "." || part == "..")
+                JsonFail(QStringLiteral("the top folder's path has \".\" or \"..\" in it"),
+                         info.nameOffset);
+            if (!part.empty()) {
+                clean += '/';
+                clean += part;
+            }
+            i = end + 1;
+        }
+        if (clean.empty())
+            clean.push_back('/');
+        return qs::platform::DecodeFileName(clean);
+    }
+
+    std::unique_ptr<TDirNode> ReadTree()
+    {
+        FIn.Expect('[', "'[' (the top folder)");
+        TInfo info;
+        ReadInfo(info);
+        RequireName(info);
+        std::unique_ptr<TDirNode> root;
+        const bool allDrives = info.name == "(All Drives)";
+        if (allDrives) {
+            root = TDirNode::MakeFolder(QString());
+            root->Name = AllDrivesRootName();
+            root->TotalDirs = 0;
+        } else {
+            root = TDirNode::MakeFolder(RootPath(info));
+        }
+
+        // The open folders from the top down; nullptr for one that is skipped
+        // (excluded) together with everything in it.
+        std::vector<std::unique_ptr<TDirNode>> open;
+        open.push_back(std::move(root));
+        for (;;) {
+            int c = FIn.SkipSpace();
+            if (c == ']') {
+                FIn.Advance();
+                std::unique_ptr<TDirNode> done = std::move(open.back());
+                open.pop_back();
+                if (open.empty())
+                    return done;
+                if (done && open.back())
+                    open.back()->AddChild(std::move(done));
+                continue;
+            }
+            if (c != ',')
+                FIn.FailExpected("',' or ']'");
+            FIn.Advance();
+            TDirNode *parent = open.back().get();
+            const bool underAllDrives = allDrives && open.size() == 1;
+            c = FIn.SkipSpace();
+            if (c == '[') {
+                if (open.size() >= static_cast<size_t>(kMaxFolderDepth))
+                    FIn.Fail(QStringLiteral("folders nested deeper than %1 levels")
+                                 .arg(kMaxFolderDepth));
+                FIn.Advance();
+                ReadInfo(info);
+                std::unique_ptr<TDirNode> node;
+                if (underAllDrives) {
+                    const QString path = RootPath(info);
+                    if (parent && !info.excluded)
+                        node = TDirNode::MakeFolder(path);
+                } else {
+                    CheckName(info);
+                    if (parent && !info.excluded)
+                        node = TDirNode::MakeChildFolder(qs::platform::DecodeFileName(info.name));
+                }
+                open.push_back(std::move(node));
+            } else if (c == '{') {
+                ReadInfo(info);
+                if (underAllDrives) {
+                    RequireName(info);
+                    JsonFail(QStringLiteral("a file directly under \"(All Drives)\""), info.start);
+                }
+                CheckName(info);
+                if (parent)
+                    AddFile(*parent, info);
+            } else {
+                FIn.FailExpected("a folder ('[') or an entry ('{')");
+            }
+        }
+    }
+
+    // Whether an entry that is not a folder goes into the tree, as the disk
+    // scanner would have taken it.
+    static bool Keeps(const TInfo &info)
+    {
+        if (info.excluded || info.readError)
+            return false;
+        // "notreg" marks links, devices, pipes and sockets alike; only links are
+        // left out by the scanner, and only "mode" can tell them apart.
+        if (info.notreg)
+            return info.hasMode && (info.mode & kModeTypeMask) != kModeLink;
+        return true;
+    }
+
+    static FILETIME FileTimeOf(const TInfo &info)
+    {
+        // Times that FILETIME cannot hold (before 1601, or absurdly far ahead)
+        // are kept as "no date".
+        constexpr qint64 kMaxSeconds =
+            qint64(std::numeric_limits<quint64>::max() / kTicksPerSecond) - kSecondsFrom1601To1970;
+        if (!info.hasMtime || info.mtime < -kSecondsFrom1601To1970 || info.mtime > kMaxSeconds)
+            return 0;
+        return static_cast<quint64>(info.mtime + kSecondsFrom1601To1970) * kTicksPerSecond;
+    }
+
+    void AddFile(TDirNode &parent, const TInfo &info)
+    {
+        if (!Keeps(info))
+            return;
+        if (info.asize > std::numeric_limits<qint64>::max() - FTotalBytes)
+            JsonFail(QStringLiteral("the file sizes add up to more than 2^63 - 1 bytes"),
+                     info.start);
+        FTotalBytes += info.asize;
+        const std::string_view name(info.name);
+        const size_t dot = name.rfind('.');
+        const std::string_view raw =
+            dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+        auto it = FExts.find(raw);
+        if (it == FExts.end()) {
+            const QString ext = qs::platform::LocaleLower(qs::platform::DecodeFileName(raw));
+            it = FExts.emplace(std::string(raw), std::make_pair(InternExt(ext), ExtKeyId(ext)))
+                     .first;
+        }
+        try {
+            parent.AddLeafBytes(name, info.asize, FileTimeOf(info), it->second.first,
+                                it->second.second);
+        } catch (const std::length_error &) {
+            JsonFail(QStringLiteral("too many file names in one folder"), info.start);
+        }
+    }
+
+    TJsonInput FIn;
+    std::string FKey;
+    qint64 FTotalBytes = 0;
+    // Raw extension bytes -> (leaf extension id, extension key id).
+    std::unordered_map<std::string, std::pair<TExtId, TExtId>, TStringHash, std::equal_to<>> FExts;
+};
+
+} // namespace
+
+ESavedScanError::ESavedScanError(const QString &message, qint64 offset)
+    : std::runtime_error(
+          (offset >= 0 ? QStringLiteral("%1 (at byte %2)").arg(message).arg(offset) : message)
+              .toStdString()),
+      FMessage(message), FOffset(offset)
+{
+}
+
+QString ESavedScanError::Text() const
+{
+    return QString::fromStdString(what());
+}
+
+TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress)
+{
+    try {
+        return TExportReader(source, progress).Read();
+    } catch (const TCancelled &) {
+        return {};
+    }
+}
+
+TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress)
+{
+    TDecodingSource source(OpenRawFile(path));
+    return ReadSavedScan(source, progress);
+}
+
+TSavedScan ReadSavedScanFromMemory(std::string_view data)
+{
+    TDecodingSource source(RawMemory(data));
+    return ReadSavedScan(source);
+}
+
+} // namespace qs::savedscan

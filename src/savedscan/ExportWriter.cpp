@@ -1,0 +1,181 @@
+// Writing a saved scan: format 1.2 with the extended "mtime" of each file, in
+// the layout ncdu itself writes (one entry per line), so ncdu and gdu read it.
+//
+// The model keeps apparent sizes only, so files carry "asize" and no "dsize"
+// (those tools show the apparent sizes in their apparent-size view). A file
+// without a date, or with one before 1970 (which ncdu cannot read), has no
+// "mtime". Names are written as their bytes, with only the characters that JSON
+// requires escaped, as ncdu does.
+#include "ByteStreams.h"
+#include "SavedScan.h"
+#include "platform/FileNames.h"
+
+#include <charconv>
+
+#ifndef QS_VERSION
+#define QS_VERSION "0"
+#endif
+
+namespace qs::savedscan {
+
+namespace {
+
+constexpr size_t kFlushAt = 256 * 1024;
+constexpr qint64 kSecondsFrom1601To1970 = 11644473600LL;
+constexpr quint64 kTicksPerSecond = 10000000ULL;
+
+class TExportWriter
+{
+public:
+    explicit TExportWriter(TByteSink &sink) : FSink(sink) { FBuf.reserve(kFlushAt + 4096); }
+
+    void Write(const TDirNode &root, const TSavedScanInfo &info)
+    {
+        Raw("[1,2,{\"progname\":\"quiltspan\",\"progver\":\"" QS_VERSION "\"");
+        if (info.Timestamp > 0) {
+            Raw(",\"timestamp\":");
+            Number(info.Timestamp);
+        }
+        Raw("},\n");
+
+        // Depth-first without recursion: each open folder and its next child.
+        struct Frame
+        {
+            const TDirNode *node;
+            size_t next;
+        };
+        std::vector<Frame> open;
+        OpenFolder(root, true);
+        open.push_back({&root, 0});
+        while (!open.empty()) {
+            Frame &f = open.back();
+            if (f.next < f.node->Children.size()) {
+                const TDirNode &child = *f.node->Children[f.next++];
+                Raw(",\n");
+                OpenFolder(child, false);
+                open.push_back({&child, 0});
+            } else {
+                Raw("]");
+                open.pop_back();
+            }
+        }
+        Raw("]\n");
+        FSink.Write(FBuf.data(), FBuf.size());
+        FBuf.clear();
+        FSink.Finish();
+    }
+
+private:
+    void Raw(std::string_view text)
+    {
+        FBuf.append(text);
+        if (FBuf.size() >= kFlushAt) {
+            FSink.Write(FBuf.data(), FBuf.size());
+            FBuf.clear();
+        }
+    }
+
+    void Number(qint64 value)
+    {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value);
+        FBuf.append(digits, static_cast<size_t>(r.ptr - digits));
+    }
+
+    void String(std::string_view bytes)
+    {
+        static const char kHex[] = "0123456789abcdef";
+        FBuf.push_back('"');
+        size_t run = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b >= 0x20 && b != '"' && b != '\\')
+                continue;
+            FBuf.append(bytes.data() + run, i - run);
+            run = i + 1;
+            switch (b) {
+            case '"':
+                FBuf.append("\\\"");
+                break;
+            case '\\':
+                FBuf.append("\\\\");
+                break;
+            case '\b':
+                FBuf.append("\\b");
+                break;
+            case '\f':
+                FBuf.append("\\f");
+                break;
+            case '\n':
+                FBuf.append("\\n");
+                break;
+            case '\r':
+                FBuf.append("\\r");
+                break;
+            case '\t':
+                FBuf.append("\\t");
+                break;
+            default: {
+                const char esc[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
+                FBuf.append(esc, 6);
+            }
+            }
+        }
+        FBuf.append(bytes.data() + run, bytes.size() - run);
+        FBuf.push_back('"');
+    }
+
+    void OpenFolder(const TDirNode &node, bool top)
+    {
+        // The top folder is named by its full path; so is a folder whose path is
+        // not its parent's plus its name (a drive under "(All Drives)").
+        const QByteArray name =
+            qs::platform::EncodeFileName(top || node.HasOwnPath() ? node.FullPath() : node.Name);
+        Raw("[{\"name\":");
+        String(std::string_view(name.constData(), static_cast<size_t>(name.size())));
+        Raw("}");
+        for (const TFileLeaf &leaf : node.Leaves) {
+            Raw(",\n{\"name\":");
+            String(leaf.NameBytes());
+            if (leaf.Size > 0) {
+                FBuf.append(",\"asize\":");
+                Number(leaf.Size);
+            }
+            if (leaf.ModifiedFT != 0) {
+                const qint64 seconds =
+                    static_cast<qint64>(leaf.ModifiedFT / kTicksPerSecond) - kSecondsFrom1601To1970;
+                if (seconds >= 0) {
+                    FBuf.append(",\"mtime\":");
+                    Number(seconds);
+                }
+            }
+            FBuf.push_back('}');
+        }
+    }
+
+    TByteSink &FSink;
+    std::string FBuf;
+};
+
+} // namespace
+
+void WriteSavedScan(const TDirNode &root, TByteSink &sink, const TSavedScanInfo &info)
+{
+    TExportWriter(sink).Write(root, info);
+}
+
+void WriteSavedScan(const TDirNode &root, const QString &path, const TSavedScanInfo &info)
+{
+    const bool gzip = path != QStringLiteral("-") && path.endsWith(u".gz", Qt::CaseInsensitive);
+    TFileSink sink(path, gzip);
+    WriteSavedScan(root, sink, info);
+}
+
+std::string WriteSavedScanToMemory(const TDirNode &root, const TSavedScanInfo &info)
+{
+    TStringSink sink;
+    WriteSavedScan(root, sink, info);
+    return std::move(sink.Data);
+}
+
+} // namespace qs::savedscan

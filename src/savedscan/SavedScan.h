@@ -1,0 +1,130 @@
+// Saved scans: a scan result written to a file and read back, here or on another
+// machine, in the JSON export format that ncdu and gdu also write and read
+// (format 1.2 with extended information).
+//
+// Reading builds the same TDirNode tree the disk scanner makes, through the
+// model's public interface, and keeps what that tree keeps: files with their
+// apparent size ("asize") and last-write time ("mtime"), folders as they are
+// nested. What the scanner leaves out is left out here too: symbolic links and
+// other entries marked "notreg" (unless their "mode" says they are not links),
+// entries marked "excluded", and files whose information could not be read.
+// Hard links count every time they are met, as in a scan. Names are the raw
+// bytes of the file (not necessarily UTF-8) and come out as the program's
+// surrogate-escaped names, so nothing of them is lost.
+//
+// Both directions stream: the reader holds a fixed-size buffer and the folders
+// that are open on the path from the top, never the document; the writer holds
+// a fixed-size buffer. A file compressed with gzip is recognised by its first
+// bytes and read through zlib; a written file is compressed when its name ends
+// in ".gz".
+//
+// A file that is not a saved scan, or is damaged, gives ESavedScanError with
+// the byte offset (in the uncompressed data) where the problem was found, and
+// no tree at all: nothing is shown half-read.
+#pragma once
+
+#include "scan/ScanModel.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace qs::savedscan {
+
+// The deepest nesting of folders a saved scan may have. The disk scanner is
+// held to chains of this depth; deeper files are refused before they cost
+// memory, rather than handed to views that were never tried on them.
+constexpr int kMaxFolderDepth = 100000;
+// The longest name of a file or folder, in bytes. Real names are at most 255
+// bytes on Linux (a few hundred on other systems); the limit keeps a damaged
+// file from growing one name without bound.
+constexpr size_t kMaxNameBytes = 4096;
+// The longest path of the top folder, in bytes.
+constexpr size_t kMaxRootPathBytes = 65536;
+
+// The name of the synthetic top of an "All Drives" result: its sub-folders are
+// the drives, each named by its full path.
+inline QString AllDrivesRootName()
+{
+    return QStringLiteral("(All Drives)");
+}
+
+class ESavedScanError : public std::runtime_error
+{
+public:
+    // `offset` is the byte offset in the uncompressed data, or -1 when the
+    // problem has no place in the data (the file cannot be opened or written).
+    ESavedScanError(const QString &message, qint64 offset);
+    // The problem without its place.
+    const QString &Message() const { return FMessage; }
+    qint64 Offset() const { return FOffset; }
+    // The problem and its place, as shown to the user.
+    QString Text() const;
+
+private:
+    QString FMessage;
+    qint64 FOffset;
+};
+
+// What a saved scan says about itself.
+struct TSavedScanInfo
+{
+    QString ProgName;     // the program that wrote it ("quiltspan", "ncdu", "gdu")
+    QString ProgVersion;  // its version
+    qint64 Timestamp = 0; // when it was scanned: seconds since 1970 UTC, 0 when unknown
+};
+
+struct TSavedScan
+{
+    std::unique_ptr<TDirNode> Root; // nullptr only when reading was cancelled
+    TSavedScanInfo Info;
+};
+
+// Progress while reading: bytes of the file consumed so far and the file's size
+// (-1 when unknown, as for a pipe). Returning false cancels the reading.
+using TReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Where a saved scan is read from: the bytes of the uncompressed data in pieces.
+class TByteSource
+{
+public:
+    virtual ~TByteSource() = default;
+    // Up to `capacity` bytes; 0 at the end. Throws ESavedScanError on failure.
+    virtual size_t Read(char *buffer, size_t capacity) = 0;
+    // Bytes of the underlying file consumed so far (compressed bytes for a
+    // compressed file) and its size, -1 when unknown; for progress only.
+    virtual qint64 Consumed() const = 0;
+    virtual qint64 Total() const = 0;
+};
+
+// Where a saved scan is written to.
+class TByteSink
+{
+public:
+    virtual ~TByteSink() = default;
+    // Throws ESavedScanError on failure.
+    virtual void Write(const char *data, size_t size) = 0;
+    // Completes the output (the compressed stream's end, the file in place).
+    virtual void Finish() = 0;
+};
+
+// Reads a saved scan from a file, plain or compressed with gzip; "-" is the
+// standard input.
+TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress = {});
+// Reads a saved scan from any source, plain or compressed with gzip.
+TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress = {});
+// Reads a saved scan held in memory, plain or compressed (tests, fuzzing).
+TSavedScan ReadSavedScanFromMemory(std::string_view data);
+
+// Writes `root` and everything below it. `info.Timestamp` is kept as the time
+// of the scan; the program's own name and version are written as the writer.
+// The file is compressed with gzip when its name ends in ".gz"; "-" is the
+// standard output (never compressed). The file appears under its name only
+// once it is complete.
+void WriteSavedScan(const TDirNode &root, const QString &path, const TSavedScanInfo &info);
+void WriteSavedScan(const TDirNode &root, TByteSink &sink, const TSavedScanInfo &info);
+// The whole saved scan as bytes (tests).
+std::string WriteSavedScanToMemory(const TDirNode &root, const TSavedScanInfo &info);
+
+} // namespace qs::savedscan

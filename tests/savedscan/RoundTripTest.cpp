@@ -1,0 +1,179 @@
+#include "savedscan/ByteStreams.h"
+#include "savedscan/SavedScan.h"
+
+#include "TempTree.h"
+#include "TreeListing.h"
+#include "platform/FileNames.h"
+#include "scan/DiskScanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qs::savedscan;
+using qs::platform::DecodeFileName;
+using qs::platform::FileTimeFromUnix;
+using qs::test::TempTree;
+using qs::test::TreeListing;
+
+namespace {
+
+std::string ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// A fixture with the names that trip up writers: bytes that are not UTF-8,
+// control characters, quotes and backslashes, non-ASCII, spaces; nested and
+// empty folders, an empty file, old and new dates.
+void MakeOddTree(const TempTree &t)
+{
+    t.File("a.TXT", 5, 1700000000);
+    t.File("bad\xff\xfename", 1, 1600000000);
+    t.File("ctl\x01\ttab\"q\\", 2);
+    t.File("spa ce/\xc3\xbcn\xc3\xaf.txt", 3000, 1000000000);
+    t.File("d1/d2/d3/deep.tar.gz", 123456789);
+    t.File("d1/empty", 0);
+    t.Dir("emptydir");
+}
+
+std::unique_ptr<TDirNode> Scan(const QString &path)
+{
+    TScanContext context;
+    TDiskScanner scanner(&context);
+    scanner.ResetCounters();
+    return scanner.Scan(path);
+}
+
+} // namespace
+
+TEST(WriteSavedScan, WritesTheLayoutNcduWrites)
+{
+    auto root = TDirNode::MakeFolder(QStringLiteral("/data/top"));
+    auto sub = TDirNode::MakeChildFolder(QStringLiteral("sub"));
+    sub->AddLeaf(QStringLiteral("b"), 0, 0);
+    root->AddLeaf(DecodeFileName("a\"q\\\t\x01\xff.Log"), 5,
+                  FileTimeFromUnix(1700000000, 999999999));
+    root->AddLeaf(QStringLiteral("old"), 1, FileTimeFromUnix(-5, 0));
+    root->AddChild(std::move(sub));
+
+    const std::string out = WriteSavedScanToMemory(*root, TSavedScanInfo{{}, {}, 1797000000});
+    const std::string header = "[1,2,{\"progname\":\"quiltspan\",\"progver\":\"";
+    ASSERT_EQ(out.substr(0, header.size()), header);
+    const std::string body = out.substr(out.find("},\n") + 3);
+    EXPECT_EQ(out.substr(out.find("\"timestamp\""), 23), "\"timestamp\":1797000000}");
+    // Names as bytes with only what JSON needs escaped; no size for an empty
+    // file; whole seconds; no date before 1970 (ncdu refuses negative times).
+    EXPECT_EQ(body,
+              "[{\"name\":\"/data/top\"},\n"
+              "{\"name\":\"a\\\"q\\\\\\t\\u0001\xff.Log\",\"asize\":5,\"mtime\":1700000000},\n"
+              "{\"name\":\"old\",\"asize\":1},\n"
+              "[{\"name\":\"sub\"},\n"
+              "{\"name\":\"b\"}]]]\n");
+}
+
+TEST(SavedScanRoundTrip, AScanComesBackAsItWasScanned)
+{
+    TempTree t;
+    MakeOddTree(t);
+    const std::unique_ptr<TDirNode> scanned = Scan(t.Path());
+    ASSERT_TRUE(scanned);
+    const QStringList expected = TreeListing(*scanned);
+    const TSavedScanInfo info{{}, {}, 1797000000};
+
+    for (const char *name : {"scan.json", "scan.json.gz"}) {
+        SCOPED_TRACE(name);
+        TempTree out;
+        const QString path = out.Path() + u'/' + QLatin1String(name);
+        WriteSavedScan(*scanned, path, info);
+        const std::string written = ReadAll(path);
+        EXPECT_EQ(written.substr(0, 2) == "\x1f\x8b", QByteArray(name).endsWith(".gz"));
+
+        const TSavedScan read = ReadSavedScan(path);
+        ASSERT_TRUE(read.Root);
+        EXPECT_EQ(read.Root->FullPath(), scanned->FullPath());
+        EXPECT_EQ(TreeListing(*read.Root), expected);
+        EXPECT_EQ(read.Info.ProgName, QStringLiteral("quiltspan"));
+        EXPECT_EQ(read.Info.Timestamp, info.Timestamp);
+
+        // Written again, it is the same file byte for byte.
+        EXPECT_EQ(WriteSavedScanToMemory(*read.Root, read.Info),
+                  WriteSavedScanToMemory(*scanned, info));
+    }
+}
+
+TEST(SavedScanRoundTrip, AllDrivesKeepsItsShape)
+{
+    auto root = TDirNode::MakeFolder(QString());
+    root->Name = AllDrivesRootName();
+    root->TotalDirs = 0;
+    auto system = TDirNode::MakeFolder(QStringLiteral("/"));
+    system->AddLeaf(QStringLiteral("vmlinuz"), 100);
+    auto home = TDirNode::MakeFolder(QStringLiteral("/home"));
+    auto user = TDirNode::MakeChildFolder(QStringLiteral("user"));
+    user->AddLeaf(QStringLiteral("notes.md"), 7);
+    home->AddChild(std::move(user));
+    root->AddChild(std::move(system));
+    root->AddChild(std::move(home));
+
+    const TSavedScan read = ReadSavedScanFromMemory(WriteSavedScanToMemory(*root, {}));
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(TreeListing(*read.Root), TreeListing(*root));
+    EXPECT_EQ(read.Root->TotalDirs, 3);
+    EXPECT_EQ(read.Root->Children[1]->Children[0]->Leaves[0].FullPath(),
+              QStringLiteral("/home/user/notes.md"));
+}
+
+TEST(WriteSavedScan, AFailedWriteLeavesTheOldFileAlone)
+{
+    TempTree t;
+    const QString target = t.Path() + QStringLiteral("/scan.json");
+    t.File("scan.json", 0);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        // Abandoned half-way (an error, a cancel): the target keeps its content
+        // and no temporary file is left behind.
+        TFileSink sink(target, false);
+        sink.Write("[1,2,", 5);
+    }
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(QDir(t.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"scan.json"});
+
+    TFileSink sink(target, false);
+    sink.Write("new", 3);
+    sink.Finish();
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(QDir(t.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"scan.json"});
+
+    auto root = TDirNode::MakeFolder(QStringLiteral("/x"));
+    try {
+        WriteSavedScan(*root, t.Path() + QStringLiteral("/missing/scan.json"), {});
+        ADD_FAILURE() << "wrote into a folder that does not exist";
+    } catch (const ESavedScanError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("cannot write")))
+            << e.Text().toStdString();
+        EXPECT_EQ(e.Offset(), -1);
+    }
+}
+
+TEST(WriteSavedScan, ADeviceIsWrittenToNotReplaced)
+{
+    auto root = TDirNode::MakeFolder(QStringLiteral("/x"));
+    root->AddLeaf(QStringLiteral("f"), 1);
+    WriteSavedScan(*root, QStringLiteral("/dev/null"), {});
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}

@@ -1,0 +1,25 @@
+// A scan tree as sorted text lines, one per folder and file, so two trees are
+// compared in one assertion whose failure shows the difference.
+#pragma once
+
+#include "scan/ScanModel.h"
+
+#include <QStringList>
+#include <ostream>
+
+namespace qs::test {
+
+enum class TListingTimes { Seconds, None };
+
+// Lines "D <path> size=<total> files=<n> dirs=<n>" and "F <path> <size> <mtime>",
+// paths relative to the top (the top is "."), names with their bytes shown as
+// escapes where they are not printable ASCII; mtime in whole seconds.
+QStringList TreeListing(const TDirNode &root, TListingTimes times = TListingTimes::Seconds);
+
+} // namespace qs::test
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
