@@ -10,6 +10,7 @@
 #include "SavedScan.h"
 #include "platform/FileNames.h"
 
+#include <QStringList>
 #include <charconv>
 
 #ifndef QS_VERSION
@@ -23,6 +24,28 @@ namespace {
 constexpr size_t kFlushAt = 256 * 1024;
 constexpr qint64 kSecondsFrom1601To1970 = 11644473600LL;
 constexpr quint64 kTicksPerSecond = 10000000ULL;
+
+// The name of a top folder (or of a drive under "(All Drives)"): its path
+// without doubled slashes, "." or ".." (resolved by name), the form every reader
+// takes. A relative path would name another folder wherever the file is opened,
+// so it is refused.
+QByteArray TopName(const TDirNode &node)
+{
+    const QString path = node.FullPath();
+    if (!node.Parent() && path == AllDrivesRootName())
+        return path.toUtf8();
+    if (!path.startsWith(u'/'))
+        throw ESavedScanError(
+            QStringLiteral("the scanned folder's path is not absolute: %1").arg(path), -1);
+    QStringList parts;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".."))
+            parts.isEmpty() ? void() : parts.removeLast();
+        else if (part != QStringLiteral("."))
+            parts << part;
+    }
+    return qs::platform::EncodeFileName(u'/' + parts.join(u'/'));
+}
 
 class TExportWriter
 {
@@ -130,7 +153,7 @@ private:
         // The top folder is named by its full path; so is a folder whose path is
         // not its parent's plus its name (a drive under "(All Drives)").
         const QByteArray name =
-            qs::platform::EncodeFileName(top || node.HasOwnPath() ? node.FullPath() : node.Name);
+            top || node.HasOwnPath() ? TopName(node) : qs::platform::EncodeFileName(node.Name);
         Raw("[{\"name\":");
         String(std::string_view(name.constData(), static_cast<size_t>(name.size())));
         Raw("}");

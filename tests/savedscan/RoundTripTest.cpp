@@ -177,3 +177,14 @@ TEST(WriteSavedScan, ADeviceIsWrittenToNotReplaced)
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
+
+TEST(WriteSavedScan, TheTopFolderIsNamedByAPlainAbsolutePath)
+{
+    const auto untidy = TDirNode::MakeFolder(QStringLiteral("/data/./x/../top//"));
+    const TSavedScan read = ReadSavedScanFromMemory(WriteSavedScanToMemory(*untidy, {}));
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(read.Root->FullPath(), QStringLiteral("/data/top"));
+
+    const auto relative = TDirNode::MakeFolder(QStringLiteral("data/top"));
+    EXPECT_THROW(WriteSavedScanToMemory(*relative, {}), ESavedScanError);
+}

@@ -1,0 +1,241 @@
+#include "CommandLine.h"
+
+#include "platform/FileNames.h"
+
+#include <QRegularExpression>
+
+namespace qs::app {
+
+namespace {
+
+// Qt's options that take a value in the next argument.
+bool IsQtOptionWithValue(const std::string &arg)
+{
+    static const char *const kOptions[] = {"-platform",      "-platformpluginpath",
+                                           "-platformtheme", "-plugin",
+                                           "-style",         "-stylesheet",
+                                           "-session",       "-display",
+                                           "-geometry",      "-title",
+                                           "-name",          "-qwindowgeometry",
+                                           "-qwindowicon",   "-qwindowtitle"};
+    for (const char *option : kOptions) {
+        if (arg == option)
+            return true;
+    }
+    return false;
+}
+
+QString Decode(const std::string &arg)
+{
+    return qs::platform::DecodeFileName(arg);
+}
+
+} // namespace
+
+bool ParseSize(const QString &text, qint64 &bytes)
+{
+    static const QRegularExpression kSize(QStringLiteral("^([0-9]+)([KkMmGg]?)$"));
+    const QRegularExpressionMatch m = kSize.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 number = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        return false;
+    int shift = 0;
+    switch (m.captured(2).toUpper().isEmpty() ? u'\0' : m.captured(2).toUpper()[0].unicode()) {
+    case u'K':
+        shift = 10;
+        break;
+    case u'M':
+        shift = 20;
+        break;
+    case u'G':
+        shift = 30;
+        break;
+    default:
+        break;
+    }
+    if (number > (std::numeric_limits<qint64>::max() >> shift))
+        return false;
+    bytes = number << shift;
+    return true;
+}
+
+bool ParseDate(const QString &text, qs::platform::TDateTime &date)
+{
+    static const QRegularExpression kDate(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2}))?$"));
+    const QRegularExpressionMatch m = kDate.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    if (hour > 23 || minute > 59)
+        return false;
+    return qs::platform::EncodeDateTime(m.captured(1).toInt(), m.captured(2).toInt(),
+                                        m.captured(3).toInt(), hour, minute, 0, 0, date) &&
+           date > 0;
+}
+
+bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, QString &error)
+{
+    out = TCommandLine();
+    QStringList positional;
+    bool help = false, version = false, exportSeen = false, noMoreOptions = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (noMoreOptions || arg.size() < 2 || arg[0] != '-') {
+            positional << Decode(arg);
+            continue;
+        }
+        if (arg == "--") {
+            noMoreOptions = true;
+            continue;
+        }
+        if (arg[1] != '-') {
+            out.QtArguments.push_back(arg);
+            if (IsQtOptionWithValue(arg) && i + 1 < args.size())
+                out.QtArguments.push_back(args[++i]);
+            continue;
+        }
+        // A long option, as "--name value" or "--name=value".
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        auto value = [&](QString &text) {
+            if (inlineValue) {
+                text = Decode(*inlineValue);
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("%1 needs a value").arg(Decode(name));
+                return false;
+            }
+            text = Decode(args[++i]);
+            return true;
+        };
+        auto once = [&](bool seen) {
+            if (seen)
+                error = QStringLiteral("%1 is given more than once").arg(Decode(name));
+            return !seen;
+        };
+        QString text;
+        if (name == "--help" && !inlineValue) {
+            help = true;
+        } else if (name == "--version" && !inlineValue) {
+            version = true;
+        } else if (name == "--export") {
+            if (!once(exportSeen) || !value(text))
+                return false;
+            exportSeen = true;
+            out.ExportFile = text;
+        } else if (name == "--exclude-pattern") {
+            if (!once(out.ExcludePattern.has_value()) || !value(text))
+                return false;
+            out.ExcludePattern = text.trimmed();
+        } else if (name == "--smaller-than") {
+            qint64 bytes = 0;
+            if (!once(out.SmallerThan.has_value()) || !value(text))
+                return false;
+            if (!ParseSize(text, bytes)) {
+                error = QStringLiteral("--smaller-than: \"%1\" is not a size (a whole number of "
+                                       "bytes, or with K, M or G)")
+                            .arg(text);
+                return false;
+            }
+            out.SmallerThan = bytes;
+        } else if (name == "--modified-before") {
+            qs::platform::TDateTime date = 0;
+            if (!once(out.ModifiedBefore.has_value()) || !value(text))
+                return false;
+            if (!ParseDate(text, date)) {
+                error = QStringLiteral("--modified-before: \"%1\" is not a date (YYYY-MM-DD or "
+                                       "\"YYYY-MM-DD HH:MM\")")
+                            .arg(text);
+                return false;
+            }
+            out.ModifiedBefore = date;
+        } else {
+            error = QStringLiteral("unknown option %1").arg(Decode(name));
+            return false;
+        }
+    }
+
+    if (help || version) {
+        out.Action = help ? TCommandLine::TAction::Help : TCommandLine::TAction::Version;
+        return true;
+    }
+    const bool filters = out.ExcludePattern || out.SmallerThan || out.ModifiedBefore;
+    if (exportSeen) {
+        if (out.ExportFile.isEmpty()) {
+            error = QStringLiteral("--export needs the name of the file to write");
+            return false;
+        }
+        if (positional.size() != 1) {
+            error =
+                positional.isEmpty()
+                    ? QStringLiteral("--export needs the folder to scan")
+                    : QStringLiteral("--export scans one folder, not %1").arg(positional.size());
+            return false;
+        }
+        if (!out.QtArguments.empty()) {
+            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
+            return false;
+        }
+        out.Action = TCommandLine::TAction::Export;
+        out.ExportFolder = positional.front();
+        return true;
+    }
+    if (filters) {
+        error = QStringLiteral("--exclude-pattern, --smaller-than and --modified-before go with "
+                               "--export (in the window, set them above the scan button)");
+        return false;
+    }
+    if (positional.size() > 1) {
+        error = QStringLiteral("one folder or saved scan at a time, not %1").arg(positional.size());
+        return false;
+    }
+    out.Action = TCommandLine::TAction::Window;
+    if (!positional.isEmpty())
+        out.Path = positional.front();
+    return true;
+}
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "Usage: quiltspan [FOLDER | FILE]\n"
+        "       quiltspan --export FILE [OPTIONS] FOLDER\n"
+        "       quiltspan --help | --version\n"
+        "\n"
+        "Shows what fills a disk as treemaps, lists and duplicate groups.\n"
+        "\n"
+        "  FOLDER                   open the window and scan FOLDER\n"
+        "  FILE                     open the window on a saved scan: an export in ncdu's\n"
+        "                           JSON format, as written by --export, ncdu -o or gdu -o\n"
+        "                           (compressed with gzip or not)\n"
+        "  --export FILE FOLDER     scan FOLDER without a window and save the result in FILE,\n"
+        "                           compressed with gzip when FILE ends in .gz; \"-\" writes\n"
+        "                           to the standard output. A progress line shows on a\n"
+        "                           terminal.\n"
+        "  --exclude-pattern MASKS  with --export: leave out files whose name or path matches\n"
+        "                           one of the masks, separated by \";\" "
+        "(\"*.sys;*somefilename*\")\n"
+        "  --smaller-than SIZE      with --export: leave out files smaller than SIZE bytes\n"
+        "                           (suffix K, M or G for KiB, MiB or GiB)\n"
+        "  --modified-before DATE   with --export: leave out files last written before DATE,\n"
+        "                           YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", local time\n"
+        "  --help                   print this help and exit\n"
+        "  --version                print the version and exit\n"
+        "\n"
+        "A saved scan holds apparent sizes; ncdu and gdu show them in their apparent-size\n"
+        "view (the \"a\" key in ncdu, gdu -a).\n"
+        "Exit status: 0 on success, 1 when the scan, the file or the window fails, 2 for a\n"
+        "wrong command line.\n");
+}
+
+} // namespace qs::app

@@ -1,0 +1,83 @@
+#include "WindowLauncher.h"
+
+#include "platform/FileNames.h"
+#include "platform/FolderLister.h"
+#include "platform/Process.h"
+
+#include <QFileInfo>
+
+#ifndef QS_WINDOW_MODULE_INSTALLED
+#define QS_WINDOW_MODULE_INSTALLED "../lib/quiltspan/quiltspan-window.so"
+#endif
+#ifndef QS_WINDOW_MODULE_BUILT
+#define QS_WINDOW_MODULE_BUILT "lib/quiltspan/quiltspan-window.so"
+#endif
+
+namespace qs::app {
+
+namespace {
+
+void Print(std::FILE *err, const QString &text)
+{
+    const QByteArray bytes = qs::platform::EncodeFileName(text);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), err);
+}
+
+} // namespace
+
+QStringList WindowModuleCandidates()
+{
+    const QString folder = qs::platform::ExecutableFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+    return {base + QLatin1String(QS_WINDOW_MODULE_INSTALLED),
+            base + QLatin1String(QS_WINDOW_MODULE_BUILT)};
+}
+
+int RunWindow(const char *programName, const TCommandLine &command, std::FILE *err)
+{
+    QByteArray folder, savedScan;
+    if (!command.Path.isEmpty()) {
+        QString reason;
+        const QString path = qs::platform::CanonicalPath(command.Path, reason);
+        if (path.isEmpty()) {
+            Print(err, QStringLiteral("quiltspan: cannot open %1: %2\n").arg(command.Path, reason));
+            return 1;
+        }
+        (qs::platform::FolderExists(path) ? folder : savedScan) =
+            qs::platform::EncodeFileName(path);
+    }
+
+    TWindowEntry entry = nullptr;
+    QString reasons;
+    for (const QString &candidate : WindowModuleCandidates()) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        QString reason;
+        entry = reinterpret_cast<TWindowEntry>(
+            qs::platform::LoadModuleFunction(candidate, kWindowEntryName, reason));
+        if (entry)
+            break;
+        reasons += QStringLiteral("\n  %1: %2").arg(candidate, reason);
+    }
+    if (!entry) {
+        Print(err, QStringLiteral("quiltspan: cannot start the window: its module was not found "
+                                  "or does not load (looked for %1)%2\n")
+                       .arg(WindowModuleCandidates().join(QStringLiteral(", ")), reasons));
+        return 1;
+    }
+
+    // The application object takes the program name and Qt's own options.
+    std::vector<std::string> args{programName};
+    args.insert(args.end(), command.QtArguments.begin(), command.QtArguments.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return entry(static_cast<int>(args.size()), argv.data(),
+                 folder.isEmpty() ? nullptr : folder.constData(),
+                 savedScan.isEmpty() ? nullptr : savedScan.constData());
+}
+
+} // namespace qs::app

@@ -1,0 +1,9 @@
+// What the command line asks of the window when it opens: scan a folder, as if
+// the user had typed it under "Path:" and pressed Scan.
+#pragma once
+
+#include <QString>
+
+class TfrmMain;
+
+void ScanFolderOnStart(TfrmMain &window, const QString &folder);

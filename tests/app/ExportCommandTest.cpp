@@ -1,0 +1,175 @@
+// quiltspan --export run as a user runs it: the real executable, no display.
+#include "savedscan/SavedScan.h"
+
+#include "TempTree.h"
+#include "TreeListing.h"
+#include "scan/DiskScanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using qs::test::TempTree;
+using qs::test::TreeListing;
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+// The program with no display and nothing of Qt's platform settings: as over ssh.
+Result RunProgram(const QStringList &args, const QProcessEnvironment &extra = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QS_PROGRAM), args);
+    Result r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void MakeTree(const TempTree &t)
+{
+    t.File("keep.txt", 5000, 1700000000);
+    t.File("small.txt", 10, 1700000000);
+    t.File("old.txt", 5000, 900000000);
+    t.File("drop.sys", 5000, 1700000000);
+    t.File("cache/x.bin", 9000, 1700000000);
+    t.File("bad\xff/name", 4096, 1700000000);
+}
+
+} // namespace
+
+TEST(ExportCommand, ScansWithTheFiltersAndLoadsNoGuiLibrary)
+{
+    TempTree t, out;
+    MakeTree(t);
+    const QString file = out.Path() + QStringLiteral("/scan.json.gz");
+    QProcessEnvironment debug;
+    debug.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Result r = RunProgram({QStringLiteral("--export"), file, QStringLiteral("--smaller-than"),
+                                 QStringLiteral("1K"), QStringLiteral("--modified-before"),
+                                 QStringLiteral("2001-01-01"), QStringLiteral("--exclude-pattern"),
+                                 QStringLiteral("*.sys;*/cache/*"), t.Path()},
+                                debug);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // The dynamic loader lists every object it loads: nothing of Qt's GUI side.
+    EXPECT_TRUE(r.err.contains("libQt6Core")) << "LD_DEBUG gave no list";
+    for (const char *gui : {"libQt6Gui", "libQt6Widgets", "quiltspan-window", "libGL"})
+        EXPECT_FALSE(r.err.contains(gui)) << gui;
+
+    // The same scan made here with the same filters.
+    TScanContext context;
+    context.ExcludeLessThan = true;
+    context.LessThanBytes = 1024;
+    context.ExcludeModifiedBefore = true;
+    qs::platform::EncodeDateTime(2001, 1, 1, 0, 0, 0, 0, context.ModifiedBefore);
+    context.ExcludePattern = true;
+    context.PatternMasks = {QStringLiteral("*.sys"), QStringLiteral("*/cache/*")};
+    TDiskScanner scanner(&context);
+    scanner.ResetCounters();
+    const auto scanned = scanner.Scan(t.Path());
+    ASSERT_TRUE(scanned);
+    ASSERT_EQ(scanned->TotalFiles, 2); // keep.txt and bad\xff/name
+
+    const qs::savedscan::TSavedScan read = qs::savedscan::ReadSavedScan(file);
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(read.Root->FullPath(), QDir(t.Path()).canonicalPath());
+    EXPECT_EQ(TreeListing(*read.Root), TreeListing(*scanned));
+    EXPECT_GT(read.Info.Timestamp, 1700000000);
+    EXPECT_TRUE(r.err.isEmpty() || !r.err.contains("\r")); // no progress line into a pipe
+}
+
+TEST(ExportCommand, DashWritesToTheStandardOutput)
+{
+    TempTree t;
+    MakeTree(t);
+    const Result r = RunProgram({QStringLiteral("--export"), QStringLiteral("-"), t.Path()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const auto read = qs::savedscan::ReadSavedScanFromMemory(
+        std::string_view(r.out.constData(), static_cast<size_t>(r.out.size())));
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(read.Root->TotalFiles, 6);
+}
+
+TEST(ExportCommand, AProgressLineOnATerminal)
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        GTEST_SKIP() << "script (util-linux) is needed to run under a terminal";
+    TempTree t, out;
+    MakeTree(t);
+    const QString file = out.Path() + QStringLiteral("/scan.json");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    const QString command =
+        QStringLiteral("'%1' --export '%2' '%3'").arg(QStringLiteral(QS_PROGRAM), file, t.Path());
+    p.start(script, {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QByteArray shown = p.readAll();
+    EXPECT_TRUE(shown.contains("\rScanning ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("6 files, 3 folders")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("written to")) << shown.toStdString();
+}
+
+TEST(ExportCommand, FailuresExitNonZeroWithAClearMessage)
+{
+    TempTree t;
+    MakeTree(t);
+    const QString folder = t.Path();
+    const QString file = t.Path() + QStringLiteral("/keep.txt");
+    const struct
+    {
+        QStringList args;
+        int status;
+        const char *message;
+    } cases[] = {
+        {{"--export", "/tmp/x.json", folder + "/missing"}, 1, "No such file or directory"},
+        {{"--export", "/tmp/x.json", file}, 1, "it is not a folder"},
+        {{"--export", folder + "/no/such/dir/x.json", folder}, 1, "cannot write"},
+        {{"--export", "/tmp/x.json", "--exclude-pattern", "[a", folder}, 2, "invalid mask"},
+        {{"--export", "/tmp/x.json", "--smaller-than", "lots", folder}, 2, "is not a size"},
+        {{"--export", "/tmp/x.json"}, 2, "needs the folder to scan"},
+        {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{folder + "/missing"}, 1, "cannot open"},
+    };
+    for (const auto &c : cases) {
+        const Result r = RunProgram(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_TRUE(r.err.startsWith("quiltspan: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString() << " / " << c.message;
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/x.json")));
+}
+
+TEST(ExportCommand, HelpAndVersion)
+{
+    const Result help = RunProgram({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char *part : {"--export FILE FOLDER", "--exclude-pattern MASKS",
+                             "--smaller-than SIZE", "--modified-before DATE", "--version"})
+        EXPECT_TRUE(help.out.contains(part)) << part;
+    const Result version = RunProgram({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith("quiltspan ")) << version.out.toStdString();
+}

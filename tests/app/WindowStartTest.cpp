@@ -1,0 +1,33 @@
+// The window side of the command line: the module loads and exports its entry,
+// and "quiltspan FOLDER" scans the folder in the window.
+#include "app/WindowLauncher.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/StartRequest.h"
+#include "platform/Process.h"
+
+#include "TempTree.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(WindowModule, LoadsWithItsEntry)
+{
+    QString error;
+    EXPECT_NE(qs::platform::LoadModuleFunction(QStringLiteral(QS_WINDOW_MODULE),
+                                               qs::app::kWindowEntryName, error),
+              nullptr)
+        << error.toStdString();
+}
+
+TEST(WindowStart, AFolderOnTheCommandLineIsScanned)
+{
+    qs::test::TempTree t;
+    t.File("a/b.txt", 1234);
+    TfrmMain window;
+    window.show();
+    ScanFolderOnStart(window, t.Path());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.State().FRoot != nullptr && !window.ScanRunning(); }, 30000));
+    EXPECT_EQ(window.State().FRoot->FullPath(), t.Path());
+    EXPECT_EQ(window.State().FRoot->TotalSize, 1234);
+}
