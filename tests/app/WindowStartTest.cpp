@@ -27,7 +27,7 @@ TEST(WindowStart, AFolderOnTheCommandLineIsScanned)
     window.show();
     ScanFolderOnStart(window, t.Path());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.State().FRoot != nullptr && !window.ScanRunning(); }, 30000));
-    EXPECT_EQ(window.State().FRoot->FullPath(), t.Path());
-    EXPECT_EQ(window.State().FRoot->TotalSize, 1234);
+        [&] { return window.Result().FRoot != nullptr && !window.ScanRunning(); }, 30000));
+    EXPECT_EQ(window.Result().FRoot->FullPath(), t.Path());
+    EXPECT_EQ(window.Result().FRoot->TotalSize, 1234);
 }

@@ -3,7 +3,7 @@
 # tree as a desktop and a packager see it: the files and nothing else, the desktop
 # entry and the AppStream metadata valid and naming the one application id, the
 # versions in step, the manual page clean; then the installed program prints its
-# version without a display, and under a private Xvfb display finds its
+# version and exports a scan without a display, and under a private Xvfb display finds its
 # translation table from DESTDIR/usr/bin (German captions differ from English
 # ones) and shows the window with its title, window class and icon.
 #
@@ -38,6 +38,7 @@ usr="$dest/usr"
 
 echo "== The installed files, and nothing else"
 expected="usr/bin/quiltspan
+usr/lib/quiltspan/quiltspan-window.so
 usr/share/applications/$id.desktop
 usr/share/doc/quiltspan/changelog.gz
 usr/share/doc/quiltspan/copyright
@@ -81,6 +82,11 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/quiltspan" 
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/quiltspan" --help) ||
     fail "--help failed"
 [[ "$out" == *"--version"* ]] || fail "--help printed: $out"
+# --export scans and writes a saved scan with no display and no GUI library.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/quiltspan" --export - "$usr/share") ||
+    fail "--export without a display failed"
+[[ "$out" == '[1,2,{"progname":"quiltspan"'* && "$out" == *'"name":"transl.dt"'* ]] ||
+    fail "--export printed: ${out:0:200}"
 
 echo "== The window under Xvfb"
 start_xvfb 1366x768
