@@ -1,8 +1,9 @@
 #include "translation.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -137,10 +138,13 @@ void LoadTranslationsFrom(const QString &filePath)
     state.table.clear();
     state.currentIndex = 0;
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file of bounded size is read: a FIFO or a link to a device
+    // put in its place must not hang the start or fill the memory.
+    const std::optional<QByteArray> bytes =
+        qs::platform::ReadRegularFile(filePath, MaxTranslationFileBytes);
+    if (!bytes)
         return;
-    auto table = ParseTranslationTable(SplitTranslationLines(file.readAll()));
+    auto table = ParseTranslationTable(SplitTranslationLines(*bytes));
     if (!table)
         return;
     state.table = std::move(*table);

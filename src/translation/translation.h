@@ -26,6 +26,10 @@
 // code, entries 2 and up the texts. Column 0 is English. All columns are equally long.
 using TTranslationTable = std::vector<QStringList>;
 
+// A table file longer than this (or one that is not a regular file) is not read:
+// the program then runs untranslated.
+inline constexpr qint64 MaxTranslationFileBytes = 16 * 1024 * 1024;
+
 // Reads the saved language and the first "transl.dt" that FindTranslationFile finds
 // for the executable's folder.
 void LoadTranslations();

@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +226,71 @@ TEST_F(LoadTranslationsTest, BrokenOrMissingFilesRunUntranslated)
     LoadTranslationsFrom(path);
     EXPECT_EQ(CurrentLanguageIndex(), 0);
     EXPECT_EQ(CurrentLanguageCode(), "de");
+}
+
+// What may sit at the table's path instead of a table file. Each load runs in a
+// child process with a time limit (and, without a sanitizer, a memory limit),
+// so a load that hangs or reads for ever fails the test instead of the machine.
+TEST_F(LoadTranslationsTest, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    SaveCode(QStringLiteral("de"));
+    const QByteArray file = QFile::encodeName(path);
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        {"FIFO without a writer", [&] { ASSERT_EQ(::mkfifo(file.constData(), 0600), 0); }, false},
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", file.constData()), 0); },
+         false},
+        {"folder", [&] { ASSERT_EQ(::mkdir(file.constData(), 0700), 0); }, false},
+        {"table padded beyond the size limit",
+         [&] {
+             WriteTable(ThreeLanguages());
+             ASSERT_EQ(::truncate(file.constData(), MaxTranslationFileBytes + 1), 0);
+         },
+         false},
+        {"link to a table",
+         [&] {
+             const QByteArray target = QFile::encodeName(dir.filePath("real.dt"));
+             QFile real(dir.filePath("real.dt"));
+             ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+             real.write(ThreeLanguages());
+             real.close();
+             ASSERT_EQ(::symlink(target.constData(), file.constData()), 0);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(file.constData());
+        ::rmdir(file.constData());
+        c.make();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            const rlimit memory{1L << 30, 1L << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            ::alarm(20);
+            int code = 4; // an exception: out of memory, say
+            try {
+                LoadTranslationsFrom(path);
+                const bool loaded = TranslationTable().size() == 3 && CurrentLanguageIndex() == 1;
+                code = loaded == c.loads ? 0 : 3;
+            } catch (...) {
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(clean) << (WIFSIGNALED(status)
+                                   ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "exit " + std::to_string(WEXITSTATUS(status)));
+    }
 }
 
 TEST_F(LoadTranslationsTest, ZeroLanguagesGiveAnEmptyTable)
