@@ -9,6 +9,8 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ModePage.h"
 #include "mainwindow/TreemapCanvas.h"
+#include "scan/DiskScanner.h"
+#include "scan/TreeShaping.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,7 +118,16 @@ int main(int argc, char **argv)
         std::printf("  step %-34s %6lld ms\n", name, clock.elapsed());
     };
     std::printf("steps on the last result:\n");
-    timed("FlattenAllFilesFromRoot", [&] { window.FlattenAllFilesFromRoot(); });
+    {
+        // The shaping of a result, on a tree of its own.
+        TScanContext context;
+        TDiskScanner scanner(&context);
+        std::unique_ptr<TDirNode> root = scanner.Scan(tree);
+        if (root) {
+            timed("SortTreeBySize", [&] { SortTreeBySize(*root); });
+            timed("FilesBySize", [&] { FilesBySize(*root); });
+        }
+    }
     timed("BuildDisplayFiles", [&] { window.BuildDisplayFiles(); });
     for (const TModeSpec &spec : ModeTable()) {
         TTreemapCanvas *canvas = window.Page(spec.Id).Canvas();

@@ -232,14 +232,9 @@ void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
     }
     for (const auto &child : dir->Children)
         AddDirNode(node, child.get());
-    std::vector<const TFileLeaf *> files;
-    files.reserve(dir->Leaves.size());
+    // The result's sub-folders and files are largest first.
     for (const TFileLeaf &leaf : dir->Leaves)
-        files.push_back(&leaf);
-    std::stable_sort(files.begin(), files.end(),
-                     [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
-    for (const TFileLeaf *leaf : files)
-        AddFileNode(node, leaf);
+        AddFileNode(node, &leaf);
 }
 
 void TFilesInFoldersView::PopulateFileExtensions()

@@ -25,13 +25,10 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kUITimerIntervalMs = 120;
 
 // Design sizes, in pixels at 96 pixels per inch.
 constexpr int kToolbarRowHeight = 41;
@@ -123,9 +120,7 @@ void TfrmMain::FormCreate()
     connect(rbCustomPath, &QRadioButton::toggled, this, &TfrmMain::SourceRadioClick);
     FillDriveCombo();
     UpdateSourceControls();
-    FUITimer = new QTimer(this);
-    FUITimer->setInterval(kUITimerIntervalMs);
-    connect(FUITimer, &QTimer::timeout, this, &TfrmMain::UITimerTick);
+    CreateScanTimers();
     CreateModes();
     SetBusy(false);
     chModifiedBeforeClick();

@@ -28,8 +28,10 @@
 #include <vector>
 
 class IMode;
+class IResultSource;
 class ModePage;
 class TScanTask;
+struct TScanOutcome;
 struct TPipelineStage;
 class QTimer;
 class QAction;
@@ -89,19 +91,25 @@ public:
     void SetScanProgressHook(std::function<void()> hook);
     bool ScanRunning() const;
 
-    // Shows a finished tree in every mode, whatever made it: clears the previous
-    // result, runs the result pipeline with the window busy (Stop cancels it) and
-    // returns when the window is idle again. `roots` are the folders the tree was
-    // read from (qs::platform::RecordScanRoot); Delete and Trash act only inside
-    // them, so with none they refuse. Refused (false; the tree is dropped) while a
-    // scan or a result pipeline runs.
+    // Where results come from (see scan/ResultSource.h). Both are refused (false;
+    // what was given is dropped) while a scan or a result pipeline runs.
+    //
+    // Runs `source` as the Scan command runs the disk scanner: the previous result
+    // is cleared, the source runs on the scan task's thread with the filters of
+    // the window in its context, its progress shows in the status line, Stop
+    // cancels it (or abandons it when it does not end), and its tree is then shown.
+    bool ScanFrom(std::unique_ptr<IResultSource> source);
+    // Shows a finished tree in every mode: clears the previous result, runs the
+    // result pipeline with the window busy (Stop cancels it) and returns when the
+    // window is idle again. `roots` are the folders the tree was read from
+    // (qs::platform::RecordScanRoot); Delete and Trash act only inside them, so
+    // with none they refuse.
     bool ShowResult(std::unique_ptr<TDirNode> root, qs::platform::ScanRoots roots);
 
-    // Result pipeline: shows `result`, read from `roots`, or with no result reports
-    // the failure `errorText`.
-    void FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRoots roots,
-                    const QString &errorText);
-    void FlattenAllFilesFromRoot();
+    // Result pipeline: shows the outcome's tree, or reports its failure.
+    void FinishScan(TScanOutcome outcome);
+    // Shapes the tree (sizes in order, the flat file list) and makes it the result.
+    void FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root);
     void BuildDisplayFiles();
     // Every stage of the pipeline, the window's and the modes', in running order.
     std::vector<TPipelineStage> PipelineStages();
@@ -232,6 +240,10 @@ private:
     void CreatePages();
     void CreateModes();
     void CreateStatusBar();
+    void CreateScanTimers();
+    void PrepareScan();
+    void StartTask(std::unique_ptr<IResultSource> source);
+    void AbandonTask();
     void BindCommands();
     void ActivatePage(int index);
     void RepaintCanvases();
@@ -257,6 +269,7 @@ private:
     std::shared_ptr<TScanTask> FTask;
     std::function<void()> FScanProgressHook;
     QTimer *FUITimer = nullptr;
+    QTimer *FAbandonTimer = nullptr;
     qint64 FExpectedBytesTotal = 0;
     bool FBusyCursor = false;
 };

@@ -24,8 +24,6 @@ namespace {
 
 // The largest-files list shows at most this many files.
 constexpr size_t kDisplayFilesCap = 5000;
-// Folders visited between two looks at pending messages while flattening.
-constexpr int kFlattenFoldersPerStep = 20000;
 
 const QString kLineBreak = QStringLiteral("\n");
 
@@ -78,10 +76,9 @@ private:
 
 std::vector<TPipelineStage> TfrmMain::PipelineStages()
 {
-    // The window's own stages shape the result; the modes' come after, each at
-    // its rank.
+    // After the window has shaped the result ("Building file list..."): its own
+    // display list, then the modes' stages, each at its rank.
     std::vector<TPipelineStage> stages{
-        {10, TranslateLater(u"Building file list..."), [this] { FlattenAllFilesFromRoot(); }},
         {20, TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
     };
     for (const std::unique_ptr<IMode> &mode : FModes)
@@ -114,22 +111,25 @@ bool TfrmMain::ShowResult(std::unique_ptr<TDirNode> root, qs::platform::ScanRoot
     // A context of its own, so that Stop cancels this pipeline.
     FState.FContext = std::make_shared<TScanContext>();
     SetBusyCursor();
-    FinishScan(std::move(root), std::move(roots), QString());
+    TScanOutcome outcome;
+    outcome.Ok = true;
+    outcome.Root = std::move(root);
+    outcome.Roots = std::move(roots);
+    FinishScan(std::move(outcome));
     return true;
 }
 
-void TfrmMain::FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRoots roots,
-                          const QString &errorText)
+void TfrmMain::FinishScan(TScanOutcome outcome)
 {
-    const bool success = result != nullptr;
+    const bool success = outcome.Ok;
     pb->setValue(0);
     pb->setRange(0, 0);
     QString finalText;
     if (!success) {
         ResetProgressBar();
-        if (!errorText.isEmpty())
+        if (!outcome.Err.isEmpty())
             QMessageBox::critical(this, QCoreApplication::applicationName(),
-                                  Translate(u"Scan failed: ") + kLineBreak + errorText);
+                                  Translate(u"Scan failed: ") + kLineBreak + outcome.Err);
         SetStatus(Translate(u"Ready"));
         for (ModePage *page : FPages)
             page->Canvas()->Invalidate();
@@ -140,8 +140,11 @@ void TfrmMain::FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRo
             for (ModePage *page : FPages)
                 canvases.push_back(page->Canvas());
             const BackgroundCanvasBuilds background(std::move(canvases));
-            FResult.FRoot = std::move(result);
-            FResult.FScanRoots = std::move(roots);
+            FState.CheckCancelled();
+            ShowStage(TranslateLater(u"Building file list..."));
+            FState.CheckCancelled();
+            FlattenAllFilesFromRoot(std::move(outcome.Root));
+            FResult.FScanRoots = std::move(outcome.Roots);
             FState.CheckCancelled();
             for (const TPipelineStage &stage : PipelineStages()) {
                 if (stage.Text)
@@ -173,46 +176,19 @@ void TfrmMain::FinishScan(std::unique_ptr<TDirNode> result, qs::platform::ScanRo
         SetStatus(finalText);
 }
 
-void TfrmMain::FlattenAllFilesFromRoot()
+void TfrmMain::FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root)
 {
-    FResult.FAllFiles.clear();
-    FResult.FAllTotalBytes = 0;
-    if (!FResult.FRoot)
-        return;
-    std::vector<TFileLeaf *> files;
-    files.reserve(size_t(std::max<qint64>(0, FResult.FRoot->TotalFiles)));
-    // Leaves of a folder first, then its sub-folders in order; an explicit stack
-    // keeps deep trees off the call stack.
-    // Every view shows sub-folders largest first.
-    SortChildrenBySize(*FResult.FRoot);
-    std::vector<TDirNode *> stack{FResult.FRoot.get()};
-    int folders = 0;
-    while (!stack.empty()) {
-        TDirNode *node = stack.back();
-        stack.pop_back();
-        if (!node)
-            continue;
-        for (TFileLeaf &leaf : node->Leaves)
-            files.push_back(&leaf);
-        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
-            stack.push_back(it->get());
-        if (++folders % kFlattenFoldersPerStep == 0) {
-            QCoreApplication::processEvents();
-            FState.CheckCancelled();
-        }
-    }
-    QCoreApplication::processEvents();
-    FState.CheckCancelled();
-    // The list is this step's own until it is assigned below.
-    RunWhilePumping([&files] {
-        std::sort(files.begin(), files.end(),
-                  [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
-    });
-    qint64 total = 0;
-    for (const TFileLeaf *leaf : files)
-        total += leaf->Size;
-    FResult.FAllFiles = std::move(files);
-    FResult.FAllTotalBytes = total;
+    // Shaped on a worker while messages run: until it is the result below, the
+    // tree is this step's own.
+    TFileList files;
+    if (root)
+        RunWhilePumping([&] {
+            SortTreeBySize(*root);
+            files = FilesBySize(*root);
+        });
+    FResult.FRoot = std::move(root);
+    FResult.FAllFiles = std::move(files.Files);
+    FResult.FAllTotalBytes = files.TotalBytes;
 }
 
 void TfrmMain::BuildDisplayFiles()

@@ -1,6 +1,7 @@
 // The scan control of the main window: the Scan and Stop commands with their
 // checks, the scan task and its progress, the busy pointer, clearing the result,
 // and what happens to a running scan when the window closes.
+#include "DiskScanSource.h"
 #include "Formatting.h"
 #include "MainForm.h"
 #include "Mode.h"
@@ -27,7 +28,10 @@
 
 namespace {
 
+constexpr int kUITimerIntervalMs = 120;
 constexpr int kCloseWaitMs = 2000;
+// How long Stop waits for a scan to end before it abandons it.
+constexpr int kAbandonAfterMs = 2000;
 constexpr int kProgressMaximum = 1000;
 
 // Leading and trailing blanks and control characters removed.
@@ -61,6 +65,17 @@ TDateTime ToTDateTime(const QDateTime &value)
 }
 
 } // namespace
+
+void TfrmMain::CreateScanTimers()
+{
+    FUITimer = new QTimer(this);
+    FUITimer->setInterval(kUITimerIntervalMs);
+    connect(FUITimer, &QTimer::timeout, this, &TfrmMain::UITimerTick);
+    FAbandonTimer = new QTimer(this);
+    FAbandonTimer->setSingleShot(true);
+    FAbandonTimer->setInterval(kAbandonAfterMs);
+    connect(FAbandonTimer, &QTimer::timeout, this, &TfrmMain::AbandonTask);
+}
 
 void TfrmMain::SetDriveLister(DriveLister lister)
 {
@@ -110,20 +125,37 @@ void TfrmMain::btnScanClick()
         }
     }
 
+    PrepareScan();
+    for (const QString &drive : drives)
+        FExpectedBytesTotal += qs::platform::GetDriveUsedBytes(drive);
+    StartTask(allDrives ? std::make_unique<TDiskScanSource>(FDriveLister)
+                        : std::make_unique<TDiskScanSource>(scanPath));
+}
+
+bool TfrmMain::ScanFrom(std::unique_ptr<IResultSource> source)
+{
+    if (!source || !btnScan->isEnabled())
+        return false;
+    PrepareScan();
+    StartTask(std::move(source));
+    return true;
+}
+
+void TfrmMain::PrepareScan()
+{
     ClearResults();
     SetBusy(true);
     FState.FContext = std::make_shared<TScanContext>();
     ApplyFiltersToContext();
     SetBusyCursor();
     FExpectedBytesTotal = 0;
-    for (const QString &drive : drives)
-        FExpectedBytesTotal += qs::platform::GetDriveUsedBytes(drive);
+}
 
+void TfrmMain::StartTask(std::unique_ptr<IResultSource> source)
+{
     auto task = std::make_shared<TScanTask>();
     task->Context = FState.FContext;
-    task->AllDrives = allDrives;
-    task->ScanPath = scanPath;
-    task->ListDrives = FDriveLister;
+    task->Source = std::move(source);
     task->ProgressHook = FScanProgressHook;
     task->UpdateProgress(QString(), 0, 0, 0);
     FTask = task;
@@ -141,20 +173,33 @@ void TfrmMain::btnScanClick()
 
 void TfrmMain::ScanCompleted(const std::shared_ptr<TScanTask> &task)
 {
+    TScanOutcome outcome = std::move(task->Outcome);
+    if (task != FTask || FState.ShuttingDown)
+        return; // an abandoned task's result is dropped with it
     FUITimer->stop();
-    if (task != FTask || FState.ShuttingDown) {
-        task->Root.reset();
-        return;
+    FAbandonTimer->stop();
+    if (!outcome.Ok) {
+        // A cancelled or failed scan leaves no result.
+        outcome.Root.reset();
+        if (FState.FContext && FState.FContext->IsCancelled() && outcome.Err.isEmpty())
+            outcome.Err = Translate(u"Cancelled by user");
     }
-    if (task->Ok) {
-        FinishScan(std::move(task->Root), std::move(task->Roots), QString());
+    FinishScan(std::move(outcome));
+}
+
+void TfrmMain::AbandonTask()
+{
+    // Stop was pressed and the task has not ended since: it is blocked in the
+    // kernel (a mount that does not answer). It is left to end on its own; the
+    // window forgets it and reports the cancel as if it had ended.
+    if (!FTask || FTask->Finished())
         return;
-    }
-    task->Root.reset();
-    QString error = task->Err;
-    if (FState.FContext && FState.FContext->IsCancelled() && error.isEmpty())
-        error = Translate(u"Cancelled by user");
-    FinishScan(nullptr, {}, error);
+    FTask->Detach();
+    FTask.reset();
+    FUITimer->stop();
+    TScanOutcome outcome;
+    outcome.Err = Translate(u"Cancelled by user");
+    FinishScan(std::move(outcome));
 }
 
 void TfrmMain::UITimerTick()
@@ -192,6 +237,9 @@ void TfrmMain::btnStopClick()
     if (FState.FContext)
         FState.FContext->Cancel();
     SetStatus(Translate(u"Cancelling..."));
+    // A scan ends soon after the cancel; one that does not is abandoned.
+    if (ScanRunning() && !FAbandonTimer->isActive())
+        FAbandonTimer->start();
 }
 
 bool TfrmMain::ParseLessThan(qint64 &bytes) const
@@ -290,6 +338,8 @@ void TfrmMain::FormDestroy()
     FState.ShuttingDown = true;
     if (FUITimer)
         FUITimer->stop();
+    if (FAbandonTimer)
+        FAbandonTimer->stop();
     if (FState.FContext)
         FState.FContext->Cancel();
     if (FTask) {

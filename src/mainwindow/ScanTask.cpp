@@ -1,7 +1,7 @@
 #include "ScanTask.h"
 
 #include "platform/Clock.h"
-#include "scan/DiskScanner.h"
+#include "scan/FileMask.h"
 
 #include <QMetaObject>
 #include <atomic>
@@ -81,61 +81,36 @@ TScanTask::TProgress TScanTask::Progress()
     return FProg;
 }
 
+void TScanTask::Progress(const QString &path, qint64 files, qint64 dirs, qint64 bytes)
+{
+    const quint32 now = qs::platform::GetTickCount();
+    if (quint32(now - FLastTick) < kProgressIntervalMs)
+        return;
+    FLastTick = now;
+    ProgressNow(path, files, dirs, bytes);
+}
+
+void TScanTask::ProgressNow(const QString &path, qint64 files, qint64 dirs, qint64 bytes)
+{
+    UpdateProgress(path, files, dirs, bytes);
+    if (ProgressHook)
+        ProgressHook();
+}
+
 void TScanTask::Body()
 {
-    Ok = false;
-    Err.clear();
-    Root.reset();
-    Roots.clear();
-    qint64 filesOff = 0;
-    qint64 dirsOff = 0;
-    qint64 bytesOff = 0;
+    TScanOutcome outcome;
+    FLastTick = qs::platform::GetTickCount();
     try {
         if (ProgressHook)
             ProgressHook();
-        TDiskScanner scanner(Context.get());
-        // The scanner calls this from its workers, one call at a time.
-        quint32 lastTick = qs::platform::GetTickCount();
-        scanner.OnProgress = [&](const QString &path, qint64 files, qint64 dirs) {
-            const quint32 now = qs::platform::GetTickCount();
-            if (quint32(now - lastTick) < kProgressIntervalMs)
-                return;
-            lastTick = now;
-            UpdateProgress(path, files + filesOff, dirs + dirsOff,
-                           scanner.BytesScanned() + bytesOff);
-            if (ProgressHook)
-                ProgressHook();
-        };
-        if (AllDrives) {
-            Root = TDirNode::MakeFolder(QString());
-            Root->Name = QStringLiteral("(All Drives)");
-            Root->TotalDirs = 0;
-            const QStringList drives = ListDrives ? ListDrives() : QStringList();
-            for (const QString &drive : drives) {
-                if (Context->IsCancelled())
-                    break;
-                scanner.ResetCounters();
-                Roots.append(qs::platform::RecordScanRoot(drive));
-                std::unique_ptr<TDirNode> node = scanner.Scan(drive);
-                if (node && !Context->IsCancelled())
-                    Root->AddChild(std::move(node));
-                filesOff += scanner.FilesScanned();
-                dirsOff += scanner.DirsScanned();
-                bytesOff += scanner.BytesScanned();
-                UpdateProgress(drive, filesOff, dirsOff, bytesOff);
-                if (ProgressHook)
-                    ProgressHook();
-            }
-        } else {
-            scanner.ResetCounters();
-            Roots.append(qs::platform::RecordScanRoot(ScanPath));
-            Root = scanner.Scan(ScanPath);
-        }
-        Ok = !Context->IsCancelled();
+        outcome.Root = Source->Produce(*Context, *this, outcome.Roots);
+        outcome.Ok = !Context->IsCancelled();
     } catch (const std::exception &error) {
-        Err = ErrorTypeName(error) + QStringLiteral(": ") + QString::fromUtf8(error.what());
-        Ok = false;
+        outcome.Err = ErrorTypeName(error) + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        outcome.Ok = false;
     }
+    Outcome = std::move(outcome);
     {
         // Queued while the lock keeps the receiver from going away; the window
         // detaches under the same lock before it is destroyed.

@@ -1,26 +1,39 @@
-// The background scan: one task on a worker thread that runs `TDiskScanner` over
-// one folder or over every drive, hands its progress to the window through four
-// fields under `FProgLock`, and queues one completion call to the window.
+// The background scan: one task on a worker thread that runs a result source
+// (the disk scanner, or a reader of a saved scan; see scan/ResultSource.h), hands
+// its progress to the window through four fields under `FProgLock`, and queues
+// one completion call to the window.
 //
 // Everything the task touches lives in this object, which the window and the
-// thread share: a window that closes while the task still runs only detaches
-// itself, and the task then ends on its own without touching the window. The
-// result tree passes to the window with the queued completion; from then on
-// the task no longer touches it.
+// thread share: a window that closes, or stops waiting for a task blocked in the
+// kernel, only detaches itself, and the task then ends on its own without
+// touching the window; its result is dropped with it. Otherwise the outcome
+// passes to the window with the queued completion; from then on the task no
+// longer touches it.
 #pragma once
 
 #include "platform/ScanRoot.h"
+#include "scan/ResultSource.h"
 #include "scan/ScanModel.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 
-class TScanTask : public std::enable_shared_from_this<TScanTask>
+// What a scan hands to the result pipeline: `Ok` when it ended without error and
+// without cancel, else the error text `Err` (empty for a cancel); the tree and
+// the folders it was read from.
+struct TScanOutcome
+{
+    bool Ok = false;
+    QString Err;
+    std::unique_ptr<TDirNode> Root;
+    qs::platform::ScanRoots Roots;
+};
+
+class TScanTask : public std::enable_shared_from_this<TScanTask>, private IScanProgress
 {
 public:
     struct TProgress
@@ -30,17 +43,14 @@ public:
         qint64 Dirs = 0;
         qint64 Bytes = 0;
     };
-    using DriveLister = std::function<QStringList()>;
 
     TScanTask() = default;
     Q_DISABLE_COPY_MOVE(TScanTask)
 
     // Set before `Start`; the task reads nothing else of the window.
     std::shared_ptr<TScanContext> Context;
-    bool AllDrives = false;
-    QString ScanPath;
-    DriveLister ListDrives;
-    // Runs on the worker thread before the scan and after every progress
+    std::unique_ptr<IResultSource> Source;
+    // Runs on the worker thread before the source starts and after every progress
     // hand-over (tests hold the task there).
     std::function<void()> ProgressHook;
 
@@ -60,17 +70,17 @@ public:
     TProgress Progress();
 
     // Read by the completion step, on the receiver's thread, after the hand-over.
-    bool Ok = false;
-    QString Err;
-    std::unique_ptr<TDirNode> Root;
-    // The folders scanned into Root, recorded as each scan began.
-    qs::platform::ScanRoots Roots;
+    TScanOutcome Outcome;
 
 private:
     void Body();
+    void Progress(const QString &path, qint64 files, qint64 dirs, qint64 bytes) override;
+    void ProgressNow(const QString &path, qint64 files, qint64 dirs, qint64 bytes) override;
 
     std::mutex FProgLock;
     TProgress FProg;
+    // Tick of the last progress hand-over; the worker's own.
+    quint32 FLastTick = 0;
 
     std::mutex FReceiverLock;
     QObject *FReceiver = nullptr;

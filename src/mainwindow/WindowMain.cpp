@@ -5,6 +5,7 @@
 #include "AppIdentity.h"
 #include "DisplayCheck.h"
 #include "MainForm.h"
+#include "ScanTask.h"
 #include "StartRequest.h"
 #include "ToolbarIcons.h"
 #include "platform/FileNames.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 extern "C" __attribute__((visibility("default"))) int
@@ -37,10 +39,21 @@ quiltspan_window_main(int argc, char **argv, const char *scanFolder, const char 
     if (!qs::update::RunNewVersionCheck())
         return 0;
 
-    TfrmMain window;
-    window.show();
-    if (scanFolder)
-        ScanFolderOnStart(window, qs::platform::DecodeFileName(scanFolder));
-    (void)savedScan;
-    return app->exec();
+    int code = 0;
+    {
+        TfrmMain window;
+        window.show();
+        if (scanFolder)
+            ScanFolderOnStart(window, qs::platform::DecodeFileName(scanFolder));
+        (void)savedScan;
+        code = app->exec();
+    }
+    // A scan task that the window left behind (blocked in the kernel by a mount
+    // that does not answer) may wake at any time: end without running the
+    // destructors of what it might still use.
+    if (TScanTask::Running() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

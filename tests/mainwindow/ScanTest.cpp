@@ -1,8 +1,10 @@
 // Scans through the window as a user runs them: the status line and the progress
 // bar on the way, the checks and their message boxes, Stop while scanning and
-// while the results are built, and closing the window during a scan.
+// while the results are built, closing the window during a scan; and other
+// result sources, one of them blocked for good.
 #include "ScanFixture.h"
 #include "mainwindow/TreemapCanvas.h"
+#include "scan/ResultSource.h"
 #include "treemap/Treemap.h"
 
 #include <QCheckBox>
@@ -336,4 +338,114 @@ TEST_F(ScanFixture, ClosingDuringAnUnheldScanEndsItAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([] { return TScanTask::Running() == 0; }, 5000));
     QTest::qWait(50);
     EXPECT_TRUE(boxes.messageTexts.isEmpty());
+}
+
+namespace {
+
+// A result source as a saved-scan reader or the disk scanner is one: it reports
+// one progress step, then makes `tree`, or raises `error`. With a gate it first
+// waits there without looking at the cancel flag, as a scan blocked in the kernel
+// by a mount that does not answer.
+class StubSource final : public IResultSource
+{
+public:
+    explicit StubSource(std::unique_ptr<TDirNode> tree, TaskGate *gate = nullptr)
+        : FTree(std::move(tree)), FGate(gate)
+    {
+    }
+    QString error;
+
+    std::unique_ptr<TDirNode> Produce(TScanContext &, IScanProgress &progress,
+                                      qs::platform::ScanRoots &roots) override
+    {
+        if (FGate)
+            FGate->Hook();
+        progress.ProgressNow(QStringLiteral("/saved"), 2, 1, 30);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        roots.append(qs::platform::RecordScanRoot(QStringLiteral("/nonexistent/saved")));
+        return std::move(FTree);
+    }
+
+private:
+    std::unique_ptr<TDirNode> FTree;
+    TaskGate *FGate;
+};
+
+// A tree made in memory: /saved with a.bin (10) and b.bin (20).
+std::unique_ptr<TDirNode> SavedTree()
+{
+    auto root = TDirNode::MakeFolder(QStringLiteral("/saved"));
+    root->AddLeaf(QStringLiteral("a.bin"), 10);
+    root->AddLeaf(QStringLiteral("b.bin"), 20);
+    return root;
+}
+
+} // namespace
+
+TEST_F(ScanFixture, AnotherSourceIsShownAsAScanIsAndItsErrorsAsAScansAre)
+{
+    ASSERT_TRUE(frame->ScanFrom(std::make_unique<StubSource>(SavedTree())));
+    EXPECT_FALSE(frame->btnScan->isEnabled());
+    // A second source, or a finished tree, waits for no one: both are refused.
+    EXPECT_FALSE(frame->ScanFrom(std::make_unique<StubSource>(SavedTree())));
+    EXPECT_FALSE(frame->ShowResult(SavedTree(), {}));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(), "Done. Total files: 2   Total size: 30 B");
+    ASSERT_NE(frame->Result().FRoot, nullptr);
+    EXPECT_EQ(frame->Result().FRoot->FullPath(), "/saved");
+    EXPECT_EQ(frame->Result().FAllFiles.front()->Name(), "b.bin");
+    ASSERT_EQ(frame->Result().FScanRoots.size(), 1);
+    EXPECT_EQ(frame->Result().FScanRoots[0].Path, "/nonexistent/saved");
+    EXPECT_TRUE(boxes.messageTexts.isEmpty());
+
+    auto failing = std::make_unique<StubSource>(SavedTree());
+    failing->error = "not a saved scan";
+    ASSERT_TRUE(frame->ScanFrom(std::move(failing)));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(boxes.messageTexts,
+              QStringList{"Scan failed: \nstd::runtime_error: not a saved scan"});
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
+
+    // A finished tree goes through the pipeline at once.
+    ASSERT_TRUE(frame->ShowResult(SavedTree(), {}));
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Status(), "Done. Total files: 2   Total size: 30 B");
+    EXPECT_EQ(OnlyFiles().lvFiles->topLevelItemCount(), 2);
+}
+
+TEST_F(ScanFixture, StopAbandonsAScanBlockedInTheKernelAndDropsItsResultWhenItReturns)
+{
+    gate = std::make_unique<TaskGate>(1);
+    ASSERT_TRUE(frame->ScanFrom(std::make_unique<StubSource>(SavedTree(), gate.get())));
+    ASSERT_TRUE(WaitHeld());
+    PressStop();
+    EXPECT_EQ(Status(), "Cancelling...");
+    // The task does not end: the window gives up on it and is idle again.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitIdle(5000));
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_EQ(boxes.messageTexts, QStringList{"Scan failed: \nCancelled by user"});
+    EXPECT_EQ(Status(), "Ready");
+    EXPECT_FALSE(Marquee());
+    EXPECT_EQ(frame->Result().FRoot, nullptr);
+    EXPECT_FALSE(frame->ScanRunning());
+    EXPECT_EQ(TScanTask::Running(), 1);
+
+    // The user scans another folder meanwhile.
+    TempTree t;
+    SmallTree(t);
+    ScanFolder(t.Path());
+    EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 5.9 KB");
+    const TDirNode *shown = frame->Result().FRoot.get();
+
+    // The blocked task returns at last: its tree goes with it, unseen.
+    gate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TScanTask::Running() == 0; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(frame->Result().FRoot.get(), shown);
+    EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 5.9 KB");
+    EXPECT_EQ(boxes.messageTexts.size(), 1);
 }
