@@ -2,15 +2,25 @@
 
 #include "platform/FileNames.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qs::update {
 
 namespace {
+
+constexpr char kFolderPrefix[] = "quiltspan-update-";
+// mkdtemp replaces six X's.
+constexpr int kFolderSuffixLength = 6;
 
 QString SystemError(const QString &what, int error)
 {
@@ -22,6 +32,8 @@ QString SystemError(const QString &what, int error)
 PrivateDownloadFile::~PrivateDownloadFile()
 {
     Close();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fileName,
@@ -29,7 +41,7 @@ bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fil
 {
     Close();
     QByteArray folderTemplate = platform::EncodeFileName(
-        QString(parentFolder + QStringLiteral("/quiltspan-update-XXXXXX")));
+        QString(parentFolder + u'/' + QLatin1String(kFolderPrefix) + QStringLiteral("XXXXXX")));
     // mkdtemp makes a folder with a fresh name and mode 0700, or fails: never an existing one.
     if (::mkdtemp(folderTemplate.data()) == nullptr) {
         *error = SystemError(QStringLiteral("Cannot create folder %1").arg(parentFolder), errno);
@@ -47,7 +59,10 @@ bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fil
     m_fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0700);
     const int openError = errno;
-    ::close(dirFd);
+    // The lock lasts as long as this object (or the process): RemoveLeftovers of
+    // another instance skips the folder meanwhile.
+    ::flock(dirFd, LOCK_EX | LOCK_NB);
+    m_folderFd = dirFd;
     m_path = m_folder + u'/' + fileName;
     if (m_fd < 0) {
         *error = SystemError(QStringLiteral("Cannot create file %1").arg(m_path), openError);
@@ -91,6 +106,51 @@ void PrivateDownloadFile::Remove()
         ::rmdir(platform::EncodeFileName(m_folder).constData());
     m_path.clear();
     m_folder.clear();
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
+    }
+}
+
+void PrivateDownloadFile::RemoveLeftovers(const QString &parentFolder)
+{
+    const QByteArray parentBytes = platform::EncodeFileName(parentFolder);
+    const int parentFd = ::open(parentBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return;
+    const QStringList names = QDir(parentFolder)
+                                  .entryList({QLatin1String(kFolderPrefix) + u'*'},
+                                             QDir::Dirs | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (name.size() != qsizetype(sizeof kFolderPrefix - 1 + kFolderSuffixLength))
+            continue;
+        const QByteArray nameBytes = platform::EncodeFileName(name);
+        const int folderFd = ::openat(parentFd, nameBytes.constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
+        struct stat st = {};
+        const bool ours =
+            ::fstat(folderFd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+        // A download in progress holds the lock.
+        if (!ours || ::flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(folderFd);
+            continue;
+        }
+        // The folder holds the installer only; whatever else is in it (a folder) keeps
+        // it, since rmdir then fails.
+        if (DIR *listing = ::fdopendir(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0))) {
+            while (const dirent *entry = ::readdir(listing)) {
+                const std::string_view entryName(entry->d_name);
+                if (entryName != "." && entryName != "..")
+                    ::unlinkat(folderFd, entry->d_name, 0);
+            }
+            ::closedir(listing);
+        }
+        ::close(folderFd);
+        ::unlinkat(parentFd, nameBytes.constData(), AT_REMOVEDIR);
+    }
+    ::close(parentFd);
 }
 
 } // namespace qs::update

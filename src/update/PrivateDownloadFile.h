@@ -2,6 +2,11 @@
 // of its own (mode 0700, made by mkdtemp) under the user's temporary folder, and the
 // file created inside it exclusively, never through a symbolic link. A fixed name in
 // the shared temporary folder could be a link planted by someone else.
+//
+// The folder stays after the download: the installer started from it may still run
+// when the program ends. The next start removes it (RemoveLeftovers); while the
+// object lives it holds a lock on its folder, so that a second instance starting
+// meanwhile leaves a download in progress alone.
 #pragma once
 
 #include <QByteArrayView>
@@ -28,8 +33,15 @@ public:
     const QString &Path() const { return m_path; }
     const QString &Folder() const { return m_folder; }
 
+    // Removes the download folders that earlier runs left in `parentFolder`: folders
+    // named as Create names them, owned by this user with mode 0700 (no symbolic
+    // link, nobody else's folder), and the files in them. A folder still locked by
+    // a running download is left alone.
+    static void RemoveLeftovers(const QString &parentFolder);
+
 private:
     int m_fd = -1;
+    int m_folderFd = -1; // holds the folder's lock
     QString m_folder;
     QString m_path;
 };

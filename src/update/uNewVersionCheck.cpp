@@ -1,6 +1,7 @@
 #include "uNewVersionCheck.h"
 
 #include "HttpClient.h"
+#include "PrivateDownloadFile.h"
 #include "TfrmNewVersion.h"
 #include "VersionDocuments.h"
 
@@ -67,6 +68,8 @@ bool CheckForNewVersion(const UpdateSettings &settings)
 
 bool RunNewVersionCheck(const UpdateSettings &settings)
 {
+    // The installer an earlier run downloaded and started is no longer needed.
+    PrivateDownloadFile::RemoveLeftovers(settings.tempFolder);
     if (!CheckForNewVersion(settings))
         return true;
     TfrmNewVersion dialog(settings);

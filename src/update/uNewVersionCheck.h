@@ -43,7 +43,8 @@ inline bool DownloadCancelled = false; // the user asked to abort the running do
 // gives false and shows nothing.
 bool CheckForNewVersion(const UpdateSettings &settings = {});
 
-// The program entry's step: runs the check and, when it reports news, shows
+// The program entry's step: removes the download folders that earlier runs left in
+// `settings.tempFolder`, runs the check and, when it reports news, shows
 // `TfrmNewVersion` modally. Returns true when the program goes on to the main window,
 // false when it must end now (the dialog's `Tag` was 0). Needs the QApplication.
 bool RunNewVersionCheck(const UpdateSettings &settings = {});

@@ -2,6 +2,7 @@
 #include "PeakMemory.h"
 #include "RecordingDesktop.h"
 #include "TestHttpServer.h"
+#include "update/PrivateDownloadFile.h"
 #include "update/TfrmNewVersion.h"
 #include "update/uNewVersionCheck.h"
 
@@ -507,6 +508,54 @@ TEST_F(NewVersionDialog, ProgramEntryVerdict)
         EXPECT_EQ(RunNewVersionCheck(settings), c.goesOn);
         EXPECT_EQ(dialogSeen, c.dialog);
     }
+}
+
+TEST_F(NewVersionDialog, ProgramEntryRemovesOnlyTheDownloadFoldersOfEarlierRuns)
+{
+    server.Serve(QStringLiteral("/download/version/quiltspan-version.html"), QByteArray("24/24"));
+    QString error;
+    QString leftover;
+    {
+        // An earlier run downloaded and started its installer, then ended.
+        PrivateDownloadFile earlier;
+        ASSERT_TRUE(earlier.Create(temp.path(), QStringLiteral("marvendo_update.exe"), &error));
+        ASSERT_TRUE(earlier.Write("installer", &error));
+        earlier.Close();
+        leftover = QFileInfo(earlier.Folder()).fileName();
+    }
+    // Another instance is downloading right now.
+    PrivateDownloadFile running;
+    ASSERT_TRUE(running.Create(temp.path(), QStringLiteral("marvendo_update.exe"), &error));
+    const QString runningName = QFileInfo(running.Folder()).fileName();
+    // Lookalikes: a folder others may read, a link to someone's folder, another name.
+    const QDir dir(temp.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("quiltspan-update-open12")));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("quiltspan-update-open12")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("target")));
+    QFile kept(dir.filePath(QStringLiteral("target/kept")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("target")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("target")),
+                            dir.filePath(QStringLiteral("quiltspan-update-link12"))));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("quiltspan-update-longer-name")));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("quiltspan-update-longer-name")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(FoldersInTemp().contains(leftover));
+
+    EXPECT_TRUE(RunNewVersionCheck(settings));
+    QStringList expected{runningName, QStringLiteral("quiltspan-update-link12"),
+                         QStringLiteral("quiltspan-update-longer-name"),
+                         QStringLiteral("quiltspan-update-open12"), QStringLiteral("target")};
+    QStringList left = FoldersInTemp();
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    EXPECT_TRUE(kept.exists());
+    EXPECT_TRUE(QFileInfo::exists(running.Path()));
 }
 
 } // namespace
