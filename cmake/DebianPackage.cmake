@@ -25,6 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads the SVG icon engine as a plugin, which the libraries linked do not
 # name: without it the program's own icons stay blank.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= ${Qt6_VERSION_MAJOR}.${Qt6_VERSION_MINOR})")
-# The window's fallback icon theme, and native windows on a Wayland desktop.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme, qt6-wayland")
+# The window's fallback icon theme, native windows on a Wayland desktop, and Qt's
+# own texts (dialog buttons, the folder picker) in the chosen language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme, qt6-wayland, qt6-translations-l10n")
 include(CPack)

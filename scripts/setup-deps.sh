@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev libgl-dev
+    qt6-translations-l10n shared-mime-info
     libgtest-dev libgmock-dev
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
     xvfb x11-apps x11-utils imagemagick xdotool dbus-x11

@@ -8,6 +8,7 @@
 #include "PropertiesDialog.h"
 #include "platform/Desktop.h"
 #include "platform/FileActions.h"
+#include "translation/QtTranslations.h"
 #include "translation/translation.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,8 @@ void TfrmMain::btnShowPropertiesClick()
         if (!ItemExists(path) || Desktop().ShowProperties(path))
             continue;
         // No file manager answered: our own sheet, one window per item.
-        const qs::platform::ItemProperties item = qs::platform::GatherItemProperties(path);
+        const qs::platform::ItemProperties item =
+            qs::platform::GatherItemProperties(path, CurrentLanguageLocale());
         if (!item.Exists)
             continue;
         const TDirNode *folder = item.IsFolder ? FindFolder(FResult.FRoot.get(), path) : nullptr;

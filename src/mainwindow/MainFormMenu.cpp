@@ -153,7 +153,8 @@ QString TfrmMain::AboutText() const
         QString(),
         Translate(u"Website:") + u' ' + QUrl(qs::platform::SiteBaseUrl()).host(),
         QString(),
-        Translate(u""),
+        // The legal notice.
+        Translate(u"Copyright © 2026 The Quiltspan developers. All rights reserved."),
     };
     return lines.join(kLineBreak);
 }

@@ -61,6 +61,17 @@ QMimeType MimeTypeOf(int parentFd, const QByteArray &name, const QString &displa
     return db.mimeTypeForFileNameAndData(displayName, head);
 }
 
+// QMimeType::comment reads the default locale's languages and takes no other:
+// the default is set for the call and put back.
+QString CommentIn(const QMimeType &mime, const QLocale &language)
+{
+    const QLocale saved;
+    QLocale::setDefault(language);
+    QString comment = mime.comment();
+    QLocale::setDefault(saved);
+    return comment;
+}
+
 } // namespace
 
 QString PermissionText(uint mode)
@@ -88,7 +99,7 @@ QString PermissionText(uint mode)
     return text;
 }
 
-ItemProperties GatherItemProperties(const QString &path)
+ItemProperties GatherItemProperties(const QString &path, const QLocale &language)
 {
     ItemProperties p;
     const ItemInParent item = OpenItemParent(path);
@@ -112,7 +123,8 @@ ItemProperties GatherItemProperties(const QString &path)
     }
     const QMimeType mime = MimeTypeOf(item.Parent.Get(), item.Name, p.Name, st);
     p.MimeType = mime.name();
-    p.Kind = mime.comment().isEmpty() ? mime.name() : mime.comment();
+    const QString comment = CommentIn(mime, language);
+    p.Kind = comment.isEmpty() ? mime.name() : comment;
     p.Size = p.IsFolder ? -1 : qint64(st.st_size);
     p.Modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
                                                 st.st_mtim.tv_nsec / 1000000);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace qs::platform {
@@ -14,7 +15,7 @@ struct ItemProperties
     QString Name;     // the item's own name
     QString Location; // the folder that holds it
     QString MimeType; // "inode/directory", "text/plain", ...
-    QString Kind;     // the type's description in the system's language
+    QString Kind;     // the type's description in the language asked for
     bool IsFolder = false;
     bool IsLink = false;
     QString LinkTarget;  // what a symbolic link points at
@@ -26,7 +27,8 @@ struct ItemProperties
     uint Mode = 0;       // permission bits, 07777
 };
 
-ItemProperties GatherItemProperties(const QString &path);
+// `language`: the language of the type's description (Kind).
+ItemProperties GatherItemProperties(const QString &path, const QLocale &language = QLocale());
 
 // The "drwxr-xr-x" form of a st_mode (type letter, then set-id and sticky bits
 // folded into the execute positions as ls shows them).

@@ -1,5 +1,6 @@
 #include "translation.h"
 
+#include "QtTranslations.h"
 #include "platform/RegularFile.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,8 @@ void LoadTranslationsFrom(const QString &filePath)
         state.currentCode = *saved;
     state.table.clear();
     state.currentIndex = 0;
+    // Qt's texts go back to English until a language of the new table is current.
+    InstallQtTranslations();
 
     // Only a regular file of bounded size is read: a FIFO or a link to a device
     // put in its place must not hang the start or fill the memory.
@@ -154,6 +157,7 @@ void LoadTranslationsFrom(const QString &filePath)
             break;
         }
     }
+    InstallQtTranslations();
 }
 
 QString Translate(QStringView text)
@@ -232,6 +236,7 @@ void SetCurrentLanguage(int index)
         return;
     state.currentIndex = index;
     state.currentCode = state.table[static_cast<size_t>(index)][1];
+    InstallQtTranslations();
 }
 
 const TTranslationTable &TranslationTable()

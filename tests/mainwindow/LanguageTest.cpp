@@ -2,13 +2,19 @@
 #include "FrameFixture.h"
 #include "ModalWatcher.h"
 #include "RecordingDesktop.h"
+#include "TempTree.h"
+#include "mainwindow/PropertiesDialog.h"
 #include "platform/Desktop.h"
+#include "platform/ScanRoot.h"
 #include "platform/Site.h"
+#include "scan/DiskScanner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +23,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -184,9 +192,32 @@ TEST_F(Language, AboutBoxShowsTitleVersionAndWebsite)
     const QString text =
         AnswerMessageBox([&] { QTest::mouseClick(frame->btnAbout, Qt::LeftButton); });
     EXPECT_EQ(text.split(u'\n'),
-              (QStringList{"Quiltspan", "[Version:] 2.4", "", "[Website:] " + host, "", ""}));
+              (QStringList{"Quiltspan", "[Version:] 2.4", "", "[Website:] " + host, "",
+                           "[Copyright © 2026 The Quiltspan developers. All rights reserved.]"}));
     // The Help menu's entry shows the same box.
     EXPECT_EQ(AnswerMessageBox([&] { frame->About1->trigger(); }), text);
+}
+
+TEST_F(Language, AboutBoxEndsWithTheLegalNoticeInEveryShippedLanguage)
+{
+    QFile::copy(QStringLiteral(QS_SOURCE_DIR "/transl.dt"), tablePath);
+    LoadTranslationsFrom(tablePath);
+    const TTranslationTable table = TranslationTable();
+    ASSERT_GE(table.size(), 2u);
+    QSet<QString> notices;
+    for (const QStringList &column : table) {
+        SCOPED_TRACE(column[1].toStdString());
+        SaveLanguage(column[1]);
+        Start();
+        const QStringList lines = AnswerMessageBox([&] {
+                                      QTest::mouseClick(frame->btnAbout, Qt::LeftButton);
+                                  }).split(u'\n');
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_TRUE(lines[5].startsWith(u"Copyright © 2026 ")) << lines[5].toStdString();
+        notices.insert(lines[5]);
+    }
+    // Each language has its own.
+    EXPECT_EQ(notices.size(), qsizetype(table.size()));
 }
 
 TEST_F(Language, LinksOpenPagesOfTheWebsiteOverHttps)
@@ -207,6 +238,94 @@ TEST_F(Language, LinksOpenPagesOfTheWebsiteOverHttps)
     EXPECT_EQ(urls, (QStringList{"https://" + host + "/", "https://" + host + "/",
                                  "https://" + host + "/support.html",
                                  "https://" + host + "/redirect/tutorial-quiltspan.html"}));
+}
+
+// Opens a modal window with `open`, and returns what the user reads on it: its
+// buttons' texts and its labels' texts; then closes it as Escape would.
+QStringList TextsOfModalWindow(const std::function<void()> &open)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && !button->text().isEmpty())
+                texts.append(button->text());
+        }
+        for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                texts.append(label->text());
+        }
+        dialog->reject();
+    });
+    poll.start(5);
+    open();
+    return texts;
+}
+
+TEST_F(Language, QtsOwnTextsAndTypeNamesFollowTheChosenLanguage)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QS_SOURCE_DIR "/transl.dt"), tablePath));
+    SaveLanguage("en");
+    Start();
+    RecordingDesktop desktop;
+    desktop.fileManagerAnswers = false; // Show Properties shows our own sheet
+    qs::platform::SetDesktopForTesting(&desktop);
+    qs::test::TempTree tree;
+    tree.File("note.txt", 100);
+    TScanContext context;
+    TDiskScanner scanner(&context);
+    ASSERT_TRUE(
+        frame->ShowResult(scanner.Scan(tree.Path()), {qs::platform::RecordScanRoot(tree.Path())}));
+    QTabBar *tabs = frame->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(int(TModeId::OnlyFiles)).center());
+    QCoreApplication::processEvents(); // the page's views get their sizes
+    QTreeWidget *list = OnlyFiles().lvFiles;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 5, row.center().y()));
+    QTest::mouseClick(frame->rbCustomPath, Qt::LeftButton);
+
+    // What the user reads on the delete question, the folder picker and the sheet.
+    const auto look = [&] {
+        const QStringList question =
+            TextsOfModalWindow([&] { QTest::mouseClick(frame->btnRemove, Qt::LeftButton); });
+        const QStringList picker =
+            TextsOfModalWindow([&] { QTest::mouseClick(frame->btnBrowse, Qt::LeftButton); });
+        QTest::mouseClick(frame->btnShowProperties, Qt::LeftButton);
+        auto *sheet = frame->findChild<TPropertiesDialog *>();
+        const QString kind = sheet ? sheet->Value(u"Kind")->text() : QString();
+        delete sheet;
+        return std::tuple{question, picker, kind};
+    };
+    const struct
+    {
+        const char *language;
+        QStringList question; // buttons of the delete question
+        QStringList picker;   // some texts of the folder picker
+        QString kind;
+    } cases[] = {
+        {"Deutsch", {"&Ja", "&Nein"}, {"Abbrechen", "Verzeichnis:"}, "Einfaches Textdokument"},
+        {"Français", {"&Oui", "&Non"}, {"Annuler"}, "document texte brut"},
+        {"English", {"&Yes", "&No"}, {"Cancel", "Directory:"}, "plain text document"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        QAction *entry = LanguageEntry(*frame, QString::fromUtf8(c.language));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        const auto [question, picker, kind] = look();
+        for (const QString &text : c.question)
+            EXPECT_TRUE(question.contains(text)) << question.join(u'|').toStdString();
+        for (const QString &text : c.picker)
+            EXPECT_TRUE(picker.contains(text)) << picker.join(u'|').toStdString();
+        EXPECT_EQ(kind, c.kind);
+    }
+    EXPECT_TRUE(desktop.deleted.isEmpty());
+    qs::platform::SetDesktopForTesting(nullptr);
 }
 
 } // namespace

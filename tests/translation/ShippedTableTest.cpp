@@ -94,8 +94,8 @@ TEST(ShippedTable, EveryTranslatedTextOfTheSourcesHasARow)
     const QList<SourceText> texts = TranslatedTextsBelow(QStringLiteral(QS_SOURCE_DIR "/src"));
     EXPECT_FALSE(texts.isEmpty());
     for (const SourceText &t : texts) {
-        if (t.text.isEmpty())
-            continue; // the About box's last line: no row on purpose
+        // Translate(u"") has no row: it gives an empty text in every language.
+        EXPECT_FALSE(t.text.isEmpty()) << t.where.toStdString() << ": an empty text";
         EXPECT_TRUE(table[0].indexOf(t.text) >= 2)
             << t.where.toStdString() << ": no row for \"" << t.text.toStdString() << "\"";
     }
