@@ -49,6 +49,8 @@ void TScanTask::Detach()
 {
     const std::lock_guard guard(FReceiverLock);
     FReceiver = nullptr;
+    // The completion may hold the task: dropped, it frees it with the thread.
+    FCompletion = nullptr;
 }
 
 bool TScanTask::WaitFor(int timeoutMs)
@@ -114,9 +116,12 @@ void TScanTask::Body()
     {
         // Queued while the lock keeps the receiver from going away; the window
         // detaches under the same lock before it is destroyed.
+        // The completion moves into the queue: what it holds (the task itself)
+        // goes when it has run, or with the receiver.
         const std::lock_guard guard(FReceiverLock);
         if (FReceiver)
-            QMetaObject::invokeMethod(FReceiver, FCompletion, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(FReceiver, std::move(FCompletion), Qt::QueuedConnection);
+        FCompletion = nullptr;
     }
     {
         const std::lock_guard guard(FDoneLock);
