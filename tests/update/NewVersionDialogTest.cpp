@@ -473,7 +473,10 @@ TEST_F(NewVersionDialog, LargeInstallerIsStreamedToItsFile)
     EXPECT_EQ(QFileInfo(desktop.startedPrograms.first().first).size(), size);
     std::printf("a %lld MiB installer after a redirect added %lld MiB to the peak memory\n",
                 size >> 20, added >> 20);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory stays in its quarantine: no bound there.
     EXPECT_LT(added, 64 << 20);
+#endif
 }
 
 // The program entry's call: the verdict of the check and the modal dialog together.
