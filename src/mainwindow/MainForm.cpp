@@ -99,7 +99,7 @@ TfrmMain::~TfrmMain()
 TModeId TfrmMain::ActiveMode() const
 {
     const int page = PageControl1->currentIndex();
-    return page >= 0 && page < int(kModeCount) ? TModeId(page) : TModeId(0);
+    return page >= 0 && page < int(kModeCount) ? TModeId(page) : ModeTable().front().Id;
 }
 
 void TfrmMain::ShowMode(TModeId id)

@@ -70,7 +70,7 @@ void TfrmMain::CreateMenu()
     for (const TModeSpec &spec : ModeTable()) {
         QAction *entry = AddEntry(Mode1, spec.EntryName);
         entry->setCheckable(true);
-        entry->setChecked(spec.Id == TModeId(0));
+        entry->setChecked(spec.Id == ModeTable().front().Id);
         FModeEntries[size_t(spec.Id)] = entry;
     }
     View1->addSeparator();
