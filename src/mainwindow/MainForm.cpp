@@ -72,6 +72,13 @@ TfrmMain::TfrmMain(QWidget *parent)
       FFolderPicker([](QWidget *owner, const QString &title, const QString &start) {
           return QFileDialog::getExistingDirectory(owner, title, start);
       }),
+      FFilePicker([](QWidget *owner, const QString &title, const QString &start, bool save) {
+          const QString filter = Translate(u"Saved scans") +
+                                 QStringLiteral(" (*.json *.json.gz *.gz);;") +
+                                 Translate(u"All files") + QStringLiteral(" (*)");
+          return save ? QFileDialog::getSaveFileName(owner, title, start, filter)
+                      : QFileDialog::getOpenFileName(owner, title, start, filter);
+      }),
       FDriveLister(&qs::platform::ListDrives)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -109,7 +116,7 @@ void TfrmMain::ShowMode(TModeId id)
 
 void TfrmMain::FormCreate()
 {
-    setWindowTitle(QCoreApplication::applicationName() + u' ' + QStringLiteral(QS_VERSION));
+    UpdateResultOrigin();
     // Where no window manager maximizes the window (a bare X server), it still
     // covers the screen.
     if (const QScreen *shown = screen())
@@ -274,6 +281,8 @@ void TfrmMain::SetBusy(bool busy)
     cmbCustomPath->setEnabled(pathControls);
     gbFilters->setEnabled(!busy);
     UpdateFilterControls();
+    OpenSavedScan1->setEnabled(!busy);
+    UpdateResultOrigin();
     if (!busy) {
         ResetProgressBar();
         SetStatus(Translate(u"Ready"));

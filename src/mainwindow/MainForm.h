@@ -27,6 +27,9 @@
 #include <memory>
 #include <vector>
 
+namespace qs::savedscan {
+struct TSavedScanInfo;
+}
 class IMode;
 class IResultSource;
 class ModePage;
@@ -155,6 +158,23 @@ public:
     void ModeEntryClick(TModeId id);
     void PageControl1Change();
 
+    // Saved scans (MainFormSavedScan.cpp). The file picker: parent, title,
+    // start path, true to pick a file to save to; empty when the user cancels.
+    using FilePicker =
+        std::function<QString(QWidget *, const QString &, const QString &, bool save)>;
+    void SetFilePicker(FilePicker picker);
+    void OpenSavedScan1Click();
+    void SaveScanAs1Click();
+    // Reads a saved scan on a worker thread (Stop cancels it) and shows it in
+    // every mode; false when refused because a scan or a pipeline runs.
+    bool OpenSavedScan(const QString &path);
+    // Writes the shown result as a saved scan; false, after a message box, when
+    // that fails.
+    bool SaveScanAs(const QString &path);
+    // True while the shown result was opened from a saved scan: it may describe
+    // another machine, so nothing of it is trashed or deleted.
+    bool ResultFromSavedScan() const { return FResult.FRoot && !FOrigin.SavedFile.isEmpty(); }
+
     // Language menu, About box and links.
     void BuildLanguageMenu();
     void LanguageItemClick(QAction *item);
@@ -174,6 +194,8 @@ public:
     QMenu *Help1 = nullptr;
     QMenu *Mode1 = nullptr;
     QMenu *mmLanguage = nullptr;
+    QAction *OpenSavedScan1 = nullptr;
+    QAction *SaveScanAs1 = nullptr;
     QAction *Open1 = nullptr;
     QAction *CopyPath1 = nullptr;
     QAction *OpeninExplorer1 = nullptr;
@@ -250,12 +272,28 @@ private:
     void FormCloseQuery();
     void FormDestroy();
     void ScanCompleted(const std::shared_ptr<TScanTask> &task);
+    // Where the shown result came from: a saved scan's file (empty for a scan of
+    // this machine) and when it was scanned (seconds since 1970 UTC, 0 unknown).
+    struct TResultOrigin
+    {
+        QString SavedFile;
+        qint64 ScannedAt = 0;
+        // What the saved scan says about itself, filled by its reader.
+        std::shared_ptr<const qs::savedscan::TSavedScanInfo> SavedInfo;
+    };
+    qint64 ScannedAt() const;
+    // The title, Save and the Trash and Delete commands follow the origin.
+    void UpdateResultOrigin();
+    // Shows why Trash and Delete do nothing on a saved scan; true when refused.
+    bool RefuseRemovalFromSavedScan();
     void ShowStage(const char16_t *text);
     void ResetProgressBar();
     void SetBusyCursor();
     void RestoreCursor();
 
     FolderPicker FFolderPicker;
+    FilePicker FFilePicker;
+    TResultOrigin FOrigin;
     DriveLister FDriveLister;
     std::function<void(const QString &)> FStatusObserver;
     // The modes hold references to these: they are declared before the modes and

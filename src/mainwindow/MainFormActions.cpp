@@ -64,6 +64,8 @@ void TfrmMain::btnShowPropertiesClick()
 
 void TfrmMain::btnRemoveToRecycleBinClick()
 {
+    if (RefuseRemovalFromSavedScan())
+        return;
     const QStringList paths = GetSelectedPaths();
     if (paths.isEmpty())
         return;
@@ -81,6 +83,8 @@ void TfrmMain::btnRemoveToRecycleBinClick()
 
 void TfrmMain::btnRemoveClick()
 {
+    if (RefuseRemovalFromSavedScan())
+        return;
     const QStringList paths = GetSelectedPaths();
     if (paths.isEmpty())
         return;

@@ -49,6 +49,10 @@ void TfrmMain::CreateMenu()
     setMenuBar(MainMenu1);
 
     File1 = AddMenu(MainMenu1, "File1");
+    OpenSavedScan1 = AddEntry(File1, "OpenSavedScan1");
+    SaveScanAs1 = AddEntry(File1, "SaveScanAs1");
+    SaveScanAs1->setEnabled(false);
+    File1->addSeparator();
     Open1 = AddEntry(File1, "Open1");
     CopyPath1 = AddEntry(File1, "CopyPath1");
     OpeninExplorer1 = AddEntry(File1, "OpeninExplorer1");
@@ -100,6 +104,8 @@ void TfrmMain::BindCommands()
     };
     bind(Scan1, btnScan, &TfrmMain::btnScanClick);
     bind(Stop1, btnStop, &TfrmMain::btnStopClick);
+    bind(OpenSavedScan1, nullptr, &TfrmMain::OpenSavedScan1Click);
+    bind(SaveScanAs1, nullptr, &TfrmMain::SaveScanAs1Click);
     bind(Open1, btnOpen, &TfrmMain::btnOpenClick);
     bind(CopyPath1, btnCopyPath, &TfrmMain::SpeedButton1Click);
     bind(OpeninExplorer1, btnOpenExplorer, &TfrmMain::btnOpenExplorerClick);

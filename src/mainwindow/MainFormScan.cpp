@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,7 @@ bool TfrmMain::ScanFrom(std::unique_ptr<IResultSource> source)
 void TfrmMain::PrepareScan()
 {
     ClearResults();
+    FOrigin.ScannedAt = QDateTime::currentSecsSinceEpoch();
     SetBusy(true);
     FState.FContext = std::make_shared<TScanContext>();
     ApplyFiltersToContext();
@@ -301,6 +303,8 @@ void TfrmMain::ClearResults()
     FResult.FDisplayTotalBytes = 0;
     FResult.FRoot.reset();
     FResult.FScanRoots.clear();
+    FOrigin = {};
+    UpdateResultOrigin();
 }
 
 void TfrmMain::SetBusyCursor()

@@ -23,6 +23,8 @@ void TfrmMain::ApplyTranslations()
     Run1->setTitle(Translate(u"Run"));
     View1->setTitle(Translate(u"View"));
     Help1->setTitle(Translate(u"Help"));
+    OpenSavedScan1->setText(Translate(u"Open Saved Scan..."));
+    SaveScanAs1->setText(Translate(u"Save Scan As..."));
     Open1->setText(Translate(u"Open / View"));
     CopyPath1->setText(Translate(u"Copy Path"));
     OpeninExplorer1->setText(Translate(u"View in Explorer"));
@@ -72,6 +74,7 @@ void TfrmMain::ApplyTranslations()
     for (int i = 0; i < 5; ++i)
         cbSizeUnits->setItemText(i, units[i]);
     chPattern->setText(Translate(u"Pattern"));
+    UpdateResultOrigin();
 
     RepaintCanvases();
 }

@@ -1,6 +1,7 @@
 #include "ScanTask.h"
 
 #include "platform/Clock.h"
+#include "savedscan/SavedScan.h"
 #include "scan/FileMask.h"
 
 #include <QMetaObject>
@@ -24,6 +25,8 @@ QString ErrorTypeName(const std::exception &error)
 {
     if (dynamic_cast<const EMaskException *>(&error))
         return QString::fromLatin1(EMaskException::TypeName);
+    if (dynamic_cast<const qs::savedscan::ESavedScanError *>(&error))
+        return QStringLiteral("ESavedScanError");
     if (dynamic_cast<const std::bad_alloc *>(&error))
         return QStringLiteral("EOutOfMemory");
     const char *mangled = typeid(error).name();

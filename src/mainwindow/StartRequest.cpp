@@ -13,3 +13,8 @@ void ScanFolderOnStart(TfrmMain &window, const QString &folder)
     // Once the event loop runs, so the window is on screen while it scans.
     QTimer::singleShot(0, &window, [&window]() { window.btnScanClick(); });
 }
+
+void OpenSavedScanOnStart(TfrmMain &window, const QString &file)
+{
+    QTimer::singleShot(0, &window, [&window, file]() { window.OpenSavedScan(file); });
+}

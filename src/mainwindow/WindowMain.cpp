@@ -45,7 +45,8 @@ quiltspan_window_main(int argc, char **argv, const char *scanFolder, const char 
         window.show();
         if (scanFolder)
             ScanFolderOnStart(window, qs::platform::DecodeFileName(scanFolder));
-        (void)savedScan;
+        else if (savedScan)
+            OpenSavedScanOnStart(window, qs::platform::DecodeFileName(savedScan));
         code = app->exec();
     }
     // A scan task that the window left behind (blocked in the kernel by a mount

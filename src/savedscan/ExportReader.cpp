@@ -70,8 +70,8 @@ class TExportReader
 {
 public:
     TExportReader(TByteSource &source, const TReadProgress &progress)
-        : FIn(source, [&source, &progress]() {
-              if (progress && !progress(source.Consumed(), source.Total()))
+        : FIn(source, [this, &source, &progress]() {
+              if (progress && !progress(source.Consumed(), source.Total(), FFiles, FFolders))
                   throw TCancelled();
           })
     {
@@ -322,6 +322,8 @@ private:
                     if (parent && !info.excluded)
                         node = TDirNode::MakeChildFolder(qs::platform::DecodeFileName(info.name));
                 }
+                if (node)
+                    ++FFolders;
                 open.push_back(std::move(node));
             } else if (c == '{') {
                 ReadInfo(info);
@@ -370,6 +372,7 @@ private:
             JsonFail(QStringLiteral("the file sizes add up to more than 2^63 - 1 bytes"),
                      info.start);
         FTotalBytes += info.asize;
+        ++FFiles;
         const std::string_view name(info.name);
         const size_t dot = name.rfind('.');
         const std::string_view raw =
@@ -391,6 +394,8 @@ private:
     TJsonInput FIn;
     std::string FKey;
     qint64 FTotalBytes = 0;
+    qint64 FFiles = 0;
+    qint64 FFolders = 1;
     // Raw extension bytes -> (leaf extension id, extension key id).
     std::unordered_map<std::string, std::pair<TExtId, TExtId>, TStringHash, std::equal_to<>> FExts;
 };

@@ -82,8 +82,9 @@ struct TSavedScan
 };
 
 // Progress while reading: bytes of the file consumed so far and the file's size
-// (-1 when unknown, as for a pipe). Returning false cancels the reading.
-using TReadProgress = std::function<bool(qint64 done, qint64 total)>;
+// (-1 when unknown, as for a pipe), the files and folders read into the tree so
+// far. Returning false cancels the reading.
+using TReadProgress = std::function<bool(qint64 done, qint64 total, qint64 files, qint64 folders)>;
 
 // Where a saved scan is read from: the bytes of the uncompressed data in pieces.
 class TByteSource

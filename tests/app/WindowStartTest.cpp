@@ -4,10 +4,12 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/StartRequest.h"
 #include "platform/Process.h"
+#include "savedscan/SavedScan.h"
 
 #include "TempTree.h"
 
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 TEST(WindowModule, LoadsWithItsEntry)
@@ -30,4 +32,21 @@ TEST(WindowStart, AFolderOnTheCommandLineIsScanned)
         [&] { return window.Result().FRoot != nullptr && !window.ScanRunning(); }, 30000));
     EXPECT_EQ(window.Result().FRoot->FullPath(), t.Path());
     EXPECT_EQ(window.Result().FRoot->TotalSize, 1234);
+}
+
+TEST(WindowStart, ASavedScanOnTheCommandLineIsOpened)
+{
+    qs::test::TempTree t;
+    const QString file = t.Path() + QStringLiteral("/server.json");
+    auto root = TDirNode::MakeFolder(QStringLiteral("/srv/data"));
+    root->AddLeaf(QStringLiteral("big.iso"), 4321);
+    qs::savedscan::WriteSavedScan(*root, file, {});
+    TfrmMain window;
+    window.show();
+    OpenSavedScanOnStart(window, file);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.Result().FRoot != nullptr && window.btnScan->isEnabled(); }, 30000));
+    EXPECT_TRUE(window.ResultFromSavedScan());
+    EXPECT_EQ(window.Result().FRoot->FullPath(), QStringLiteral("/srv/data"));
+    EXPECT_EQ(window.Result().FRoot->TotalSize, 4321);
 }

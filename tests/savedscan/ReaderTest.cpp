@@ -373,9 +373,12 @@ TEST(ReadSavedScan, ProgressCanCancel)
     while (doc.size() < (2 << 20))
         doc += ",{\"name\":\"f\",\"asize\":1}";
     doc += "]]";
-    qint64 calls = 0, lastDone = -1;
+    qint64 calls = 0, lastDone = -1, lastFiles = 0;
     auto result = [&](bool cancel) {
-        return [&, cancel](qint64 done, qint64 total) {
+        return [&, cancel](qint64 done, qint64 total, qint64 files, qint64 folders) {
+            EXPECT_EQ(folders, 1);
+            EXPECT_GE(files, lastFiles);
+            lastFiles = files;
             ++calls;
             EXPECT_GT(done, lastDone);
             EXPECT_EQ(total, static_cast<qint64>(doc.size()));
@@ -393,6 +396,7 @@ TEST(ReadSavedScan, ProgressCanCancel)
     EXPECT_EQ(lastDone, static_cast<qint64>(doc.size()));
     calls = 0;
     lastDone = -1;
+    lastFiles = 0;
     EXPECT_FALSE(ReadSavedScan(file.fileName(), result(true)).Root);
     EXPECT_EQ(calls, 1);
 }
