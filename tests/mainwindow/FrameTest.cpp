@@ -78,8 +78,9 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
     EXPECT_TRUE(f.windowState() & Qt::WindowMaximized);
 
     EXPECT_EQ(EntryTexts(f.MainMenu1->actions()[0]->menu()),
-              (QStringList{"Open / View", "Copy Path", "View in Explorer", "Show Properties...",
-                           "-", "Remove to Recycle Bin", "Remove Completely", "-", "Exit"}));
+              (QStringList{"Open Saved Scan...", "Save Scan As...", "-", "Open / View", "Copy Path",
+                           "View in Explorer", "Show Properties...", "-", "Remove to Recycle Bin",
+                           "Remove Completely", "-", "Exit"}));
     QStringList titles;
     for (const QAction *menu : f.MainMenu1->actions())
         titles.append(menu->text());
