@@ -13,12 +13,8 @@
 
 namespace qs::platform {
 
-// The platform's line break between clipboard lines.
-#ifdef Q_OS_WIN
-inline constexpr QStringView kClipboardLineBreak = u"\r\n";
-#else
+// The line break between clipboard lines: LF, the platform's own.
 inline constexpr QStringView kClipboardLineBreak = u"\n";
-#endif
 
 // One path per line, the platform's line break between lines and none after the last.
 QString JoinPathsForClipboard(const QStringList &paths);

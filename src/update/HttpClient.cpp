@@ -9,7 +9,7 @@
 namespace qs::update {
 
 HttpClient::HttpClient(const QString &userAgent)
-    : m_userAgent(userAgent), m_manager(std::make_unique<QNetworkAccessManager>())
+    : FUserAgent(userAgent), FManager(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -26,26 +26,26 @@ HttpClient::Result HttpClient::Get(const QUrl &url, QByteArray &body)
 
 HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
 {
-    if (m_deadline.hasExpired())
+    if (FDeadline.hasExpired())
         return {false, QStringLiteral("Timed out.")};
 
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    request.setHeader(QNetworkRequest::UserAgentHeader, FUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_maxRedirects);
+    request.setMaximumRedirectsAllowed(FMaxRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    const std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+    const std::unique_ptr<QNetworkReply> reply(FManager->get(request));
     // Qt reads ahead of the sink no further than this, so a site faster than the
     // disk (or a huge answer) cannot fill the memory.
     reply->setReadBufferSize(kReadBufferBytes);
     QEventLoop loop;
     QString failure;
     const QString tooLarge =
-        QStringLiteral("The answer is larger than %1 bytes.").arg(m_maxBodyBytes);
+        QStringLiteral("The answer is larger than %1 bytes.").arg(FMaxBodyBytes);
     qint64 received = 0;
     const auto fail = [&](const QString &text) {
         if (failure.isEmpty())
@@ -62,16 +62,16 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     QObject::connect(&idle, &QTimer::timeout, &loop,
                      [&] { fail(QStringLiteral("Read timed out.")); });
     const auto restartIdle = [&] {
-        if (m_readTimeoutMs > 0)
-            idle.start(m_readTimeoutMs);
+        if (FReadTimeoutMs > 0)
+            idle.start(FReadTimeoutMs);
     };
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop,
                      [&] { fail(QStringLiteral("Timed out.")); });
-    if (!m_deadline.isForever())
-        deadline.start(std::chrono::milliseconds(qMax<qint64>(0, m_deadline.remainingTime())));
+    if (!FDeadline.isForever())
+        deadline.start(std::chrono::milliseconds(qMax<qint64>(0, FDeadline.remainingTime())));
 
     const auto drain = [&] {
         if (!failure.isEmpty())
@@ -80,7 +80,7 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
         if (piece.isEmpty())
             return;
         received += piece.size();
-        if (m_maxBodyBytes >= 0 && received > m_maxBodyBytes) {
+        if (FMaxBodyBytes >= 0 && received > FMaxBodyBytes) {
             fail(tooLarge);
             return;
         }
@@ -94,7 +94,7 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         reply->setReadBufferSize(kReadBufferBytes);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (m_maxBodyBytes >= 0 && length.isValid() && length.toLongLong() > m_maxBodyBytes &&
+        if (FMaxBodyBytes >= 0 && length.isValid() && length.toLongLong() > FMaxBodyBytes &&
             reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
             fail(tooLarge);
     });
@@ -105,25 +105,25 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     QObject::connect(
         reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
             restartIdle();
-            if (!m_progress || !failure.isEmpty())
+            if (!FProgress || !failure.isEmpty())
                 return;
             Progress progress;
             progress.bytesSoFar = received;
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             progress.contentLength = length.isValid() ? length.toLongLong() : -1;
             progress.transferEncoding = reply->rawHeader("Transfer-Encoding");
-            const QString error = m_progress(progress);
+            const QString error = FProgress(progress);
             if (!error.isEmpty())
                 fail(error);
         });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
-    m_abortRunning = fail;
+    FAbortRunning = fail;
     restartIdle();
     if (!reply->isFinished()) {
-        loop.exec(m_allowUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        loop.exec(FAllowUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
-    m_abortRunning = nullptr;
+    FAbortRunning = nullptr;
 
     if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
         failure = reply->errorString();
@@ -143,8 +143,8 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
 
 void HttpClient::Abort(const QString &reason)
 {
-    if (m_abortRunning)
-        m_abortRunning(reason);
+    if (FAbortRunning)
+        FAbortRunning(reason);
 }
 
 } // namespace qs::update

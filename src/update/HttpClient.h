@@ -47,18 +47,18 @@ public:
     Q_DISABLE_COPY_MOVE(HttpClient)
 
     // Longest wait for the next bytes of a response, in ms; 0 waits for ever.
-    void SetReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    void SetReadTimeout(int ms) { FReadTimeoutMs = ms; }
     // Redirects followed per request; a redirect from HTTPS to HTTP is never followed.
-    void SetMaxRedirects(int count) { m_maxRedirects = count; }
+    void SetMaxRedirects(int count) { FMaxRedirects = count; }
     // Every transfer ends by this time at the latest (default: never).
-    void SetDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    void SetDeadline(QDeadlineTimer deadline) { FDeadline = deadline; }
     // Longest body accepted; a longer one fails with "The answer is larger than N
     // bytes." before the sink sees more than N bytes (default: no limit).
-    void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    void SetMaxBodyBytes(qint64 bytes) { FMaxBodyBytes = bytes; }
     // While blocked, let clicks and keys reach the windows (default: only timers and
     // repaints run, so nothing the user does can start work in the middle of a transfer).
-    void SetAllowUserInput(bool allow) { m_allowUserInput = allow; }
-    void SetProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    void SetAllowUserInput(bool allow) { FAllowUserInput = allow; }
+    void SetProgressHandler(ProgressHandler handler) { FProgress = std::move(handler); }
 
     Result Get(const QUrl &url, const Sink &sink);
     Result Get(const QUrl &url, QByteArray &body);
@@ -67,15 +67,15 @@ public:
     void Abort(const QString &reason);
 
 private:
-    QString m_userAgent;
-    int m_readTimeoutMs = 0;
-    int m_maxRedirects = 10;
-    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
-    qint64 m_maxBodyBytes = -1;
-    bool m_allowUserInput = false;
-    ProgressHandler m_progress;
-    std::function<void(const QString &)> m_abortRunning;
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QString FUserAgent;
+    int FReadTimeoutMs = 0;
+    int FMaxRedirects = 10;
+    QDeadlineTimer FDeadline{QDeadlineTimer::Forever};
+    qint64 FMaxBodyBytes = -1;
+    bool FAllowUserInput = false;
+    ProgressHandler FProgress;
+    std::function<void(const QString &)> FAbortRunning;
+    std::unique_ptr<QNetworkAccessManager> FManager;
 };
 
 } // namespace qs::update

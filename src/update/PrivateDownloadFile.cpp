@@ -32,8 +32,8 @@ QString SystemError(const QString &what, int error)
 PrivateDownloadFile::~PrivateDownloadFile()
 {
     Close();
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
+    if (FFolderFd >= 0)
+        ::close(FFolderFd);
 }
 
 bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fileName,
@@ -47,25 +47,25 @@ bool PrivateDownloadFile::Create(const QString &parentFolder, const QString &fil
         *error = SystemError(QStringLiteral("Cannot create folder %1").arg(parentFolder), errno);
         return false;
     }
-    m_folder = platform::DecodeFileName(folderTemplate.toStdString());
+    FFolder = platform::DecodeFileName(folderTemplate.toStdString());
 
     const int dirFd =
         ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
-        *error = SystemError(QStringLiteral("Cannot open folder %1").arg(m_folder), errno);
+        *error = SystemError(QStringLiteral("Cannot open folder %1").arg(FFolder), errno);
         return false;
     }
     const QByteArray name = platform::EncodeFileName(fileName);
-    m_fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0700);
+    FFd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   0700);
     const int openError = errno;
     // The lock lasts as long as this object (or the process): RemoveLeftovers of
     // another instance skips the folder meanwhile.
     ::flock(dirFd, LOCK_EX | LOCK_NB);
-    m_folderFd = dirFd;
-    m_path = m_folder + u'/' + fileName;
-    if (m_fd < 0) {
-        *error = SystemError(QStringLiteral("Cannot create file %1").arg(m_path), openError);
+    FFolderFd = dirFd;
+    FPath = FFolder + u'/' + fileName;
+    if (FFd < 0) {
+        *error = SystemError(QStringLiteral("Cannot create file %1").arg(FPath), openError);
         return false;
     }
     return true;
@@ -76,11 +76,11 @@ bool PrivateDownloadFile::Write(QByteArrayView data, QString *error)
     const char *p = data.data();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t written = ::write(m_fd, p, static_cast<size_t>(left));
+        const ssize_t written = ::write(FFd, p, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            *error = SystemError(QStringLiteral("Cannot write file %1").arg(m_path), errno);
+            *error = SystemError(QStringLiteral("Cannot write file %1").arg(FPath), errno);
             return false;
         }
         p += written;
@@ -91,24 +91,24 @@ bool PrivateDownloadFile::Write(QByteArrayView data, QString *error)
 
 void PrivateDownloadFile::Close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
     }
 }
 
 void PrivateDownloadFile::Remove()
 {
     Close();
-    if (!m_path.isEmpty())
-        ::unlink(platform::EncodeFileName(m_path).constData());
-    if (!m_folder.isEmpty())
-        ::rmdir(platform::EncodeFileName(m_folder).constData());
-    m_path.clear();
-    m_folder.clear();
-    if (m_folderFd >= 0) {
-        ::close(m_folderFd);
-        m_folderFd = -1;
+    if (!FPath.isEmpty())
+        ::unlink(platform::EncodeFileName(FPath).constData());
+    if (!FFolder.isEmpty())
+        ::rmdir(platform::EncodeFileName(FFolder).constData());
+    FPath.clear();
+    FFolder.clear();
+    if (FFolderFd >= 0) {
+        ::close(FFolderFd);
+        FFolderFd = -1;
     }
 }
 

@@ -30,8 +30,8 @@ public:
     // Closes and deletes the file and its folder.
     void Remove();
 
-    const QString &Path() const { return m_path; }
-    const QString &Folder() const { return m_folder; }
+    const QString &Path() const { return FPath; }
+    const QString &Folder() const { return FFolder; }
 
     // Removes the download folders that earlier runs left in `parentFolder`: folders
     // named as Create names them, owned by this user with mode 0700 (no symbolic
@@ -40,10 +40,10 @@ public:
     static void RemoveLeftovers(const QString &parentFolder);
 
 private:
-    int m_fd = -1;
-    int m_folderFd = -1; // holds the folder's lock
-    QString m_folder;
-    QString m_path;
+    int FFd = -1;
+    int FFolderFd = -1; // holds the folder's lock
+    QString FFolder;
+    QString FPath;
 };
 
 } // namespace qs::update

@@ -39,7 +39,7 @@ QUrl HomePage(const QString &siteBaseUrl)
 } // namespace
 
 TfrmNewVersion::TfrmNewVersion(UpdateSettings settings, QWidget *parent)
-    : QDialog(parent), m_settings(std::move(settings))
+    : QDialog(parent), FSettings(std::move(settings))
 {
     QFont font = this->font();
     font.setFamilies({QStringLiteral("Segoe UI"), font.family()});
@@ -93,7 +93,7 @@ void TfrmNewVersion::showEvent(QShowEvent *event)
 
 void TfrmNewVersion::FormShow()
 {
-    m_tag = 1;
+    FTag = 1;
     setWindowTitle(u' ' + QApplication::applicationDisplayName());
     btUpdateNow->setText(QStringLiteral("Update Now"));
     btCancel->setText(ExitAfterDialog ? QStringLiteral("Exit") : QStringLiteral("Skip"));
@@ -110,14 +110,14 @@ void TfrmNewVersion::done(int result)
 void TfrmNewVersion::FormClose()
 {
     if (ExitAfterDialog)
-        m_tag = 0;
+        FTag = 0;
 }
 
 // Escape and the window's close button while a download runs act as "Abort": the dialog
 // stays until the download has ended, so it never disappears while it still works.
 void TfrmNewVersion::reject()
 {
-    if (m_download) {
+    if (FDownload) {
         btCancelClick();
         return;
     }
@@ -132,8 +132,8 @@ void TfrmNewVersion::btCancelClick()
     }
     DownloadCancelled = true;
     // Seen at once, not only at the next progress event: a stalled transfer has none.
-    if (m_download)
-        m_download->Abort(kCancelledText);
+    if (FDownload)
+        FDownload->Abort(kCancelledText);
 }
 
 void TfrmNewVersion::btUpdateNowClick()
@@ -144,7 +144,7 @@ void TfrmNewVersion::btUpdateNowClick()
     http.SetMaxRedirects(10);
     // A site that stops sending ends the download, as it ends the check; a slow
     // but steady installer download is not cut short (no overall deadline).
-    http.SetReadTimeout(m_settings.readTimeoutMs);
+    http.SetReadTimeout(FSettings.readTimeoutMs);
     DownloadCancelled = false;
 
     btCancel->setText(kAbortCaption);
@@ -155,9 +155,9 @@ void TfrmNewVersion::btUpdateNowClick()
     QCoreApplication::processEvents();
 
     // "Abort" may already have been clicked while the pending messages ran.
-    m_download = &http;
+    FDownload = &http;
     const QString failure = DownloadCancelled ? kCancelledText : DownloadAndStartInstaller(http);
-    m_download = nullptr;
+    FDownload = nullptr;
 
     if (!failure.isEmpty()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
@@ -166,14 +166,14 @@ void TfrmNewVersion::btUpdateNowClick()
                                   failure),
                         QMessageBox::Ok, this);
         box.exec();
-        platform::Desktop().OpenUrl(HomePage(m_settings.siteBaseUrl));
+        platform::Desktop().OpenUrl(HomePage(FSettings.siteBaseUrl));
     }
     close();
 }
 
 QString TfrmNewVersion::DownloadAndStartInstaller(HttpClient &http)
 {
-    const QString installerUrl = m_settings.siteBaseUrl + QStringLiteral("/download/quiltspan.exe");
+    const QString installerUrl = FSettings.siteBaseUrl + QStringLiteral("/download/quiltspan.exe");
 
     // The digest first: without one the installer is never fetched, let alone started.
     QByteArray digestDocument;
@@ -188,12 +188,12 @@ QString TfrmNewVersion::DownloadAndStartInstaller(HttpClient &http)
 
     PrivateDownloadFile file;
     QString error;
-    if (!file.Create(m_settings.tempFolder, QStringLiteral("marvendo_update.exe"), &error))
+    if (!file.Create(FSettings.tempFolder, QStringLiteral("marvendo_update.exe"), &error))
         return error;
     QCryptographicHash digest(QCryptographicHash::Sha256);
     http.SetProgressHandler([this](const HttpClient::Progress &p) { return DownloadWork(p); });
     // Streamed to the file as it arrives; only the size limit bounds its length.
-    http.SetMaxBodyBytes(m_settings.maxInstallerBytes);
+    http.SetMaxBodyBytes(FSettings.maxInstallerBytes);
     const HttpClient::Result result = http.Get(QUrl(installerUrl), [&](QByteArrayView piece) {
         digest.addData(piece);
         QString writeError;

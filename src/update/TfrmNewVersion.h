@@ -25,7 +25,7 @@ public:
     Q_DISABLE_COPY_MOVE(TfrmNewVersion)
 
     // 1 = the program goes on, 0 = it ends.
-    int Tag() const { return m_tag; }
+    int Tag() const { return FTag; }
 
     void FormShow();
     void FormClose();
@@ -49,9 +49,9 @@ private:
     // Fetches the digest and the installer and starts it; returns the failure's text or "".
     QString DownloadAndStartInstaller(HttpClient &http);
 
-    UpdateSettings m_settings;
-    int m_tag = 1;
-    HttpClient *m_download = nullptr; // set while a download runs
+    UpdateSettings FSettings;
+    int FTag = 1;
+    HttpClient *FDownload = nullptr; // set while a download runs
 };
 
 } // namespace qs::update

@@ -7,26 +7,26 @@
 
 TestHttpServer::TestHttpServer()
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::OnNewConnection);
+    FServer.listen(QHostAddress::LocalHost, 0);
+    connect(&FServer, &QTcpServer::newConnection, this, &TestHttpServer::OnNewConnection);
 }
 
 TestHttpServer::~TestHttpServer()
 {
-    m_server.close();
+    FServer.close();
     // Sockets are children of the server object; abort them so none lingers.
-    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+    for (QTcpSocket *socket : FServer.findChildren<QTcpSocket *>())
         socket->abort();
 }
 
 QString TestHttpServer::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort());
 }
 
 void TestHttpServer::Serve(const QString &path, Answer answer)
 {
-    m_answers.insert(path, std::move(answer));
+    FAnswers.insert(path, std::move(answer));
 }
 
 void TestHttpServer::ServeRedirectChain(const QString &path, int hops, const QString &target)
@@ -44,8 +44,8 @@ void TestHttpServer::ServeRedirectChain(const QString &path, int hops, const QSt
 
 void TestHttpServer::OnNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        socket->setParent(&m_server);
+    while (QTcpSocket *socket = FServer.nextPendingConnection()) {
+        socket->setParent(&FServer);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -66,17 +66,17 @@ void TestHttpServer::OnReadyRead(QTcpSocket *socket)
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     for (const QByteArray &line : lines) {
         if (line.toLower().startsWith("user-agent:"))
-            m_lastUserAgent = line.mid(11).trimmed();
+            FLastUserAgent = line.mid(11).trimmed();
     }
     const QString path = QString::fromUtf8(requestLine.value(1));
-    m_requested.append(path);
+    FRequested.append(path);
     Respond(socket, path);
 }
 
 void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
 {
-    const auto found = m_answers.constFind(path);
-    Answer answer = found != m_answers.cend() ? *found : Status(404, "not found");
+    const auto found = FAnswers.constFind(path);
+    Answer answer = found != FAnswers.cend() ? *found : Status(404, "not found");
     if (answer.delivery == Delivery::Stall)
         return;
 
@@ -98,7 +98,7 @@ void TestHttpServer::Respond(QTcpSocket *socket, const QString &path)
         SendGenerated(socket, answer);
         return;
     }
-    m_bodyBytesSent += answer.body.size();
+    FBodyBytesSent += answer.body.size();
 
     if (answer.delivery == Delivery::Whole) {
         socket->write(answer.body);
@@ -144,7 +144,7 @@ void TestHttpServer::SendGenerated(QTcpSocket *socket, const Answer &answer)
                 piece.replace(0, head.size(), head);
             }
             *offset += size;
-            m_bodyBytesSent += size;
+            FBodyBytesSent += size;
             socket->write(chunked ? QByteArray::number(size, 16) + "\r\n" + piece + "\r\n" : piece);
             if (*offset >= answer.generatedSize) {
                 if (chunked)

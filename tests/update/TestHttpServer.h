@@ -58,10 +58,10 @@ public:
     // A chain of `hops` redirects from `path` that ends at `target`.
     void ServeRedirectChain(const QString &path, int hops, const QString &target);
 
-    QStringList RequestedPaths() const { return m_requested; }
+    QStringList RequestedPaths() const { return FRequested; }
     // Body bytes handed to sockets so far, over every answer.
-    qint64 BodyBytesSent() const { return m_bodyBytesSent; }
-    QByteArray LastUserAgent() const { return m_lastUserAgent; }
+    qint64 BodyBytesSent() const { return FBodyBytesSent; }
+    QByteArray LastUserAgent() const { return FLastUserAgent; }
 
 private:
     void OnNewConnection();
@@ -69,9 +69,9 @@ private:
     void Respond(QTcpSocket *socket, const QString &path);
     void SendGenerated(QTcpSocket *socket, const Answer &answer);
 
-    QTcpServer m_server;
-    QHash<QString, Answer> m_answers;
-    QStringList m_requested;
-    QByteArray m_lastUserAgent;
-    qint64 m_bodyBytesSent = 0;
+    QTcpServer FServer;
+    QHash<QString, Answer> FAnswers;
+    QStringList FRequested;
+    QByteArray FLastUserAgent;
+    qint64 FBodyBytesSent = 0;
 };

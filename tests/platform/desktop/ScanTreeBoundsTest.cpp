@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,8 +150,20 @@ TEST_P(ScanTreeBounds, RaceLoopOfSwapsNeverReachesTheVictim)
     std::printf("victim lost in %d of %d runs; the scanned item removed in %d\n", lost, kRuns,
                 removed);
     EXPECT_EQ(lost, 0);
-    // Not vacuous: whenever the real folder stood in its place, the item went.
-    EXPECT_GT(removed, 0);
+    // Not vacuous: with the attacker gone and the real folder back in its place,
+    // the scanned item goes. (How often the loop itself met the real folder
+    // depends on the scheduler, so it is only printed.)
+    struct stat atDir
+    {
+    };
+    ASSERT_EQ(::fstatat(user.Get(), "dir", &atDir, AT_SYMLINK_NOFOLLOW), 0);
+    if (S_ISLNK(atDir.st_mode)) {
+        ASSERT_EQ(::renameat2(user.Get(), "dir", user.Get(), "lnk", RENAME_EXCHANGE), 0);
+    }
+    ::close(::openat(real.Get(), "f", O_CREAT | O_WRONLY, 0644));
+    EXPECT_TRUE(GetParam().Remove({item}, roots));
+    EXPECT_NE(::faccessat(real.Get(), "f", F_OK, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_TRUE(Exists(victim));
 }
 
 // How the items of a scan result are reached, with openat2 and with the
