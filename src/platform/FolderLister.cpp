@@ -1,8 +1,13 @@
 #include "FolderLister.h"
 
 #include "FileNames.h"
+#include "MountInfo.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,10 +37,67 @@ FILETIME ModifiedOf(const struct stat &st)
 
 } // namespace
 
+TMountPoints TMountPoints::FromPaths(const QByteArray &folder,
+                                     const std::vector<QByteArray> &mounts)
+{
+    TMountPoints result;
+    QByteArray prefix = folder;
+    if (!prefix.endsWith('/'))
+        prefix += '/';
+    for (const QByteArray &mount : mounts) {
+        if (!mount.startsWith(prefix) || mount.size() <= prefix.size())
+            continue;
+        Node *node = &result.FRoot;
+        for (const QByteArray &part : mount.sliced(prefix.size()).split('/')) {
+            if (part.isEmpty())
+                continue;
+            const std::string_view name(part.constData(), size_t(part.size()));
+            auto it = std::find_if(node->Children.begin(), node->Children.end(),
+                                   [&](const Node &n) { return n.Name == name; });
+            if (it == node->Children.end()) {
+                node->Children.push_back(Node{std::string(name), false, {}});
+                it = node->Children.end() - 1;
+            }
+            node = &*it;
+        }
+        if (node != &result.FRoot)
+            node->IsMountPoint = true;
+    }
+    return result;
+}
+
+TMountPoints TMountPoints::Below(const QByteArray &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return FromPaths(folder, MountPointsBelow(ReadMountInfo(), folder));
+}
+
+const TMountPoints::Node *TMountPoints::Child(const Node *folder, std::string_view name)
+{
+    if (!folder)
+        return nullptr;
+    for (const Node &n : folder->Children)
+        if (n.Name == name)
+            return n.Children.empty() ? nullptr : &n;
+    return nullptr;
+}
+
+bool TMountPoints::IsMountPoint(const Node *folder, std::string_view name)
+{
+    if (!folder)
+        return false;
+    for (const Node &n : folder->Children)
+        if (n.Name == name)
+            return n.IsMountPoint;
+    return false;
+}
+
 void TFolderListing::Clear()
 {
     Names.clear();
     Entries.clear();
+    Folders.clear();
     FileCount = FolderCount = FileNameBytes = 0;
 }
 
@@ -119,7 +181,27 @@ TFolderHandle TFolderHandle::OpenParent(dev_t expectedDev, ino_t expectedIno) co
     return h;
 }
 
-bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer) const
+QByteArray TFolderHandle::CanonicalPath() const
+{
+    if (FFd < 0)
+        return {};
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", FFd);
+    QByteArray target(4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(link, target.data(), size_t(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size()) {
+            target.truncate(n);
+            return target.startsWith('/') ? target : QByteArray();
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
+                                const TMountPoints::Node *mounts) const
 {
     out.Clear();
     if (FFd < 0)
@@ -145,8 +227,12 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer) 
                 continue;
             TFolderEntry e;
             const size_t len = std::strlen(name);
-            if (d->d_type == DT_LNK) {
+            if (d->d_type == DT_LNK ||
+                (mounts && TMountPoints::IsMountPoint(mounts, {name, len}))) {
                 e.Kind = TEntryKind::Skipped;
+            } else if (d->d_type == DT_DIR) {
+                // The walk opens it and checks its device on the descriptor.
+                e.Kind = TEntryKind::Folder;
             } else {
                 struct stat st
                 {
@@ -171,6 +257,7 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer) 
                 out.FileNameBytes += len;
             } else if (e.Kind == TEntryKind::Folder) {
                 ++out.FolderCount;
+                out.Folders.push_back(static_cast<quint32>(out.Entries.size()));
             }
             out.Entries.push_back(e);
         }

@@ -6,6 +6,12 @@
 // descriptor per level. Each entry is classified the way the scanner needs it:
 // a folder to enter, a file to count, or something neither entered nor counted
 // (a symbolic link, or a folder on another file system: a mount point).
+//
+// Mount points below the scan root are known by name from the mount table
+// before the walk (TMountPoints) and skipped without an fstatat, which would ask
+// the mounted file system and can block for as long as a network server is
+// gone. A folder that the kernel lists as one (d_type) is not stat'ed either:
+// the walk opens it and reads its identity from the open descriptor.
 #pragma once
 
 #include "Clock.h"
@@ -34,6 +40,7 @@ struct TFolderListing
 {
     std::string Names;
     std::vector<TFolderEntry> Entries;
+    std::vector<quint32> Folders; // indexes of the folder entries, in order
     size_t FileCount = 0;
     size_t FolderCount = 0;
     size_t FileNameBytes = 0; // total length of the files' names
@@ -43,6 +50,35 @@ struct TFolderListing
         return std::string_view(Names).substr(e.NameOffset, e.NameLength);
     }
     void Clear();
+};
+
+// The mount points strictly below a folder, as a tree of names from that folder
+// down: a walk carries the node of the folder it lists (null almost everywhere)
+// and skips the names that are mount points.
+class TMountPoints
+{
+public:
+    struct Node
+    {
+        std::string Name;
+        bool IsMountPoint = false;
+        std::vector<Node> Children;
+    };
+
+    // From the mount table; `folder` is canonical (no links), raw bytes.
+    static TMountPoints Below(const QByteArray &folder);
+    // For tests and for callers that read the table themselves.
+    static TMountPoints FromPaths(const QByteArray &folder, const std::vector<QByteArray> &mounts);
+
+    // The node of the folder itself; null when no mount point lies below it.
+    const Node *Root() const { return FRoot.Children.empty() ? nullptr : &FRoot; }
+    // The node of a sub-folder; null when no mount point lies below it.
+    static const Node *Child(const Node *folder, std::string_view name);
+    // Whether `name` in the folder is a mount point.
+    static bool IsMountPoint(const Node *folder, std::string_view name);
+
+private:
+    Node FRoot;
 };
 
 // An open folder: a descriptor plus the identity of the folder it names.
@@ -69,9 +105,15 @@ public:
     ino_t Inode() const { return FIno; }
     void Close();
 
+    // The folder's path as the kernel knows it (links resolved); empty when
+    // it cannot be read.
+    QByteArray CanonicalPath() const;
+
     // Reads the whole listing (reusing the caller's buffers). False when the
     // folder cannot be read; entries gathered before a read error are kept.
-    bool ReadListing(TFolderListing &out, std::vector<char> &buffer) const;
+    // Names that `mounts` marks as mount points are skipped without a stat.
+    bool ReadListing(TFolderListing &out, std::vector<char> &buffer,
+                     const TMountPoints::Node *mounts = nullptr) const;
 
 private:
     static TFolderHandle FromFd(int fd);
