@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -18,31 +19,31 @@ using qs::platform::TEntryKind;
 using qs::platform::TFolderEntry;
 using qs::platform::TFolderHandle;
 using qs::platform::TFolderListing;
+using qs::platform::TMountPoints;
+using MountNode = TMountPoints::Node;
+using Word = TMaskMatcher::Word;
 
 namespace {
 
-// Folders this deep or deeper give up their descriptor while a sub-folder is
-// scanned and open it again through the sub-folder's "..", so a chain of any
+// A walker keeps the descriptors of the folders at the bottom of its stack
+// (where the largest unfinished sub-trees wait for idle threads) and of the
+// folders just above the one it lists. The folders between give theirs up and
+// open it again through a sub-folder's ".." on the way back, so a chain of any
 // depth holds a bounded number of descriptors.
-constexpr int kKeepOpenDepth = 64;
+constexpr size_t kBottomOpen = 8;
+constexpr size_t kTopOpen = 24;
 
-// The top of the tree is listed on the calling thread until there are this many
-// sub-trees per thread to share out, or this many levels have been listed.
-constexpr size_t kJobsPerThread = 16;
-constexpr int kMaxSplitLevels = 6;
+// An idle thread looks for work again this often.
+constexpr auto kIdlePoll = std::chrono::microseconds(100);
+
+// Files between two looks at the clock for progress (every folder looks too).
+constexpr int kProgressStride = 16;
 
 struct StringHash
 {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-
-void AppendChildPath(QString &path, std::string_view name)
-{
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    qs::platform::AppendDecodedFileName(path, name);
-}
 
 } // namespace
 
@@ -63,93 +64,306 @@ struct TDiskScanner::Shared
     std::mutex progressLock;               // one OnProgress call at a time
     std::atomic<bool> abort{false};        // a walker failed: the others stop
     bool masksReady = false;
-    std::vector<TFileMask> masks;
+    TMaskMatcher matcher;
     std::optional<EMaskException> maskError; // raised at the first pattern test
+
+    // Work sharing within one Scan.
+    std::vector<Walker *> walkers;
+    std::atomic<int> active{0}; // walkers holding a sub-tree; none left ends the walk
+    std::mutex errorLock;
+    std::exception_ptr error; // the first failure, under errorLock
 };
 
-// One thread's walk: its counters, caches and stack of open folders.
+namespace {
+
+// Counts a walker out of `active` when its sub-tree is done, or failed.
+struct ActiveGuard
+{
+    std::atomic<int> &active;
+    ~ActiveGuard() { active.fetch_sub(1); }
+};
+
+} // namespace
+
+// One thread's walk: its counters, caches and stack of listed folders. Other
+// walkers read the stack under `Lock` to take sub-folders from it.
 class TDiskScanner::Walker
 {
 public:
     struct Frame
     {
-        std::unique_ptr<TDirNode> owned; // until handed to the parent
         TDirNode *node = nullptr;
-        QString path;
         TFolderHandle handle;
         dev_t dev = 0;
         ino_t ino = 0;
         bool broken = false; // could not be opened again: no more sub-folders
-        int depth = 0;
-        size_t next = 0;
         TFolderListing listing;
-        std::vector<TExtStats::Entry> ext; // own files' and sub-folders' counters
-        bool upperReady = false;
-        QString upperPrefix; // upper-cased path plus '/', for the pattern test
+        size_t next = 0;         // next entry the owner takes
+        quint32 childCursor = 0; // next sub-folder the owner comes to
+        // Under Lock: sub-folders below ownerChild are the owner's, from
+        // stealEnd on other walkers took them; between, either may take one.
+        quint32 ownerChild = 0;
+        quint32 stealEnd = 0;
+        std::vector<TExtStats::Entry> ext; // the own files' counters
+        std::vector<Word> pathState;       // the matcher after "path/"
+        std::vector<Word> fileStart;       // pathState plus the matcher's start
+        const MountNode *mounts = nullptr; // mount points below, by name
     };
 
-    explicit Walker(TDiskScanner &scanner) : S(scanner), Ctx(scanner.FContext) {}
+    explicit Walker(TDiskScanner &scanner) : S(scanner), Sh(*scanner.FShared), Ctx(scanner.FContext)
+    {
+    }
 
     bool Stopped() const
     {
-        return (Ctx && Ctx->IsCancelled()) || S.FShared->abort.load(std::memory_order_relaxed);
+        return (Ctx && Ctx->IsCancelled()) || Sh.abort.load(std::memory_order_relaxed);
     }
 
     void Flush()
     {
-        S.FShared->files.fetch_add(Files - FlushedFiles, std::memory_order_relaxed);
-        S.FShared->dirs.fetch_add(Dirs - FlushedDirs, std::memory_order_relaxed);
+        Sh.files.fetch_add(Files - FlushedFiles, std::memory_order_relaxed);
+        Sh.dirs.fetch_add(Dirs - FlushedDirs, std::memory_order_relaxed);
         FlushedFiles = Files;
         FlushedDirs = Dirs;
     }
 
-    // Reads a folder's listing into a frame and makes room for its entries.
-    void Enter(Frame &f, TDirNode *node, TFolderHandle handle, QString path, int depth)
+    // Walks the sub-tree of `node` depth-first, filling it in place. `state`
+    // is the matcher's state after the folder's path and a '/'.
+    void Walk(TDirNode *node, TFolderHandle handle, const Word *state, const MountNode *mounts)
     {
+        Frame &root = Slot(0);
+        Enter(root, node, std::move(handle), state, {}, mounts);
+        Publish(0);
+        while (Top > 0) {
+            Frame &f = Frames[Top - 1];
+            if (f.next < f.listing.Entries.size() && !Stopped()) {
+                const TFolderEntry &entry = f.listing.Entries[f.next++];
+                const std::string_view name = f.listing.NameOf(entry);
+                if (entry.Kind == TEntryKind::File) {
+                    AddFile(f, entry, name);
+                    if (--ProgressCountdown == 0) {
+                        ProgressCountdown = kProgressStride;
+                        S.DoProgress(*this, f.node);
+                    }
+                } else if (entry.Kind == TEntryKind::Folder) {
+                    EnterChild(f, name);
+                }
+                continue;
+            }
+            Leave();
+        }
+    }
+
+    // Looks for a listed sub-folder that its walker has not reached and walks
+    // it. False when there was none.
+    bool Steal()
+    {
+        const size_t count = Sh.walkers.size();
+        for (size_t i = 1; i < count; ++i) {
+            Walker &victim = *Sh.walkers[(Index + i) % count];
+            std::unique_lock guard(victim.Lock);
+            Frame *from = victim.FrameToShare();
+            if (!from)
+                continue;
+            const quint32 k = --from->stealEnd;
+            const std::string_view name =
+                from->listing.NameOf(from->listing.Entries[from->listing.Folders[k]]);
+            TDirNode *node = from->node->Children[k].get();
+            TFolderHandle handle = OpenSubFolder(*from, node, name);
+            const MountNode *mounts = TMountPoints::Child(from->mounts, name);
+            if (!Sh.matcher.IsEmpty()) {
+                StolenState = from->pathState;
+                AddComponent(StolenState, name);
+            }
+            Sh.active.fetch_add(1); // while the victim, still active, is locked
+            guard.unlock();
+            const ActiveGuard done{Sh.active};
+            S.DoProgress(*this, node);
+            if (handle.IsOpen())
+                Walk(node, std::move(handle), StolenState.data(), mounts);
+            return true;
+        }
+        return false;
+    }
+
+    // Takes work from the other walkers until no walker holds any. A walker
+    // counts as active from the moment it takes a sub-tree (under the lock of
+    // the walker it takes from, which is active itself), so `active` reaches 0
+    // only when no sub-folder is left anywhere.
+    void Help()
+    {
+        while (!Stopped()) {
+            if (Steal())
+                continue;
+            if (Sh.active.load() == 0)
+                return;
+            std::this_thread::sleep_for(kIdlePoll);
+        }
+    }
+
+    TDiskScanner &S;
+    Shared &Sh;
+    const TScanContext *Ctx;
+    std::vector<TDirNode *> Dropped; // mount points found only when opened
+    size_t Index = 0;                // in Sh.walkers
+    qint64 Files = 0, Dirs = 0, Bytes = 0;
+    qint64 FlushedFiles = 0, FlushedDirs = 0;
+
+private:
+    Frame &Slot(size_t i)
+    {
+        if (Frames.size() <= i) {
+            std::lock_guard guard(Lock); // other walkers index the stack
+            Frames.emplace_back();
+        }
+        return Frames[i];
+    }
+
+    // Reads a folder's listing into a frame and creates the nodes of its
+    // sub-folders, in listing order, so that any walker can fill them in.
+    void Enter(Frame &f, TDirNode *node, TFolderHandle handle, const Word *parentState,
+               std::string_view name, const MountNode *mounts)
+    {
+        f.mounts = mounts;
         f.node = node;
-        f.path = std::move(path);
         f.handle = std::move(handle);
         f.dev = f.handle.Device();
         f.ino = f.handle.Inode();
         f.broken = false;
-        f.depth = depth;
         f.next = 0;
+        f.childCursor = 0;
         f.ext.clear();
-        f.upperReady = false;
-        if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer))
+        if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts))
             f.listing.Clear();
         node->Leaves.reserve(f.listing.FileCount);
-        node->Children.reserve(f.listing.FolderCount);
         node->FLeafNames.reserve(f.listing.FileNameBytes);
+        node->Children.reserve(f.listing.FolderCount);
+        for (const quint32 index : f.listing.Folders) {
+            auto child = TDirNode::MakeChildFolder(
+                qs::platform::DecodeFileName(f.listing.NameOf(f.listing.Entries[index])));
+            child->FParent = node;
+            node->Children.push_back(std::move(child));
+        }
+        Dirs += qint64(f.listing.FolderCount);
+        f.ownerChild = 0;
+        f.stealEnd = static_cast<quint32>(f.listing.FolderCount);
+        if (!Sh.matcher.IsEmpty()) {
+            const size_t words = size_t(Sh.matcher.Words());
+            f.pathState.assign(parentState, parentState + words);
+            if (!name.empty())
+                AddComponent(f.pathState, name);
+            f.fileStart.resize(words);
+            Sh.matcher.Start(f.fileStart.data());
+            for (size_t i = 0; i < words; ++i)
+                f.fileStart[i] |= f.pathState[i];
+        }
     }
 
-    // Creates the node of a listed sub-folder, counts and reports it.
-    std::unique_ptr<TDirNode> NewChild(const Frame &f, std::string_view name, QString &childPath)
+    // Advances a folder's matcher state to its sub-folder `name`.
+    void AddComponent(std::vector<Word> &state, std::string_view name)
     {
-        childPath = f.path;
-        AppendChildPath(childPath, name);
-        auto child = TDirNode::MakeChildFolder(qs::platform::DecodeFileName(name));
-        ++Dirs;
-        S.DoProgress(*this, childPath);
-        return child;
+        Sh.matcher.FeedUpperName(state.data(), name, DecodeScratch);
+        Sh.matcher.Feed(state.data(), u'/');
     }
 
-    static void Attach(Frame &parent, std::unique_ptr<TDirNode> child)
+    // Opens a listed sub-folder through its parent's descriptor (under the
+    // owner's Lock when another walker asks). A folder on another device is a
+    // mount point that the mount table did not list (mounted since): it is left
+    // out of the tree like the others.
+    TFolderHandle OpenSubFolder(const Frame &parent, TDirNode *child, std::string_view name)
     {
-        TDirNode &p = *parent.node;
-        child->FParent = &p;
-        AddTotals(parent, *child);
-        p.Children.push_back(std::move(child));
+        if (!parent.handle.IsOpen())
+            return {};
+        TFolderHandle handle = parent.handle.OpenChild(name);
+        if (handle.IsOpen() && handle.Device() != parent.dev) {
+            handle.Close();
+            Dropped.push_back(child);
+        }
+        return handle;
     }
 
-    static void AddTotals(Frame &parent, const TDirNode &child)
+    // Makes the frame at `top` visible to other walkers.
+    void Publish(size_t top)
     {
-        TDirNode &p = *parent.node;
-        p.TotalSize += child.TotalSize;
-        p.TotalFiles += child.TotalFiles;
-        p.TotalDirs += child.TotalDirs;
-        const auto &entries = child.ExtStats.Entries();
-        parent.ext.insert(parent.ext.end(), entries.begin(), entries.end());
+        std::lock_guard guard(Lock);
+        Top = top + 1;
+        LowHint = std::min(LowHint, top);
+        if (top >= kBottomOpen + kTopOpen)
+            Frames[top - kTopOpen].handle.Close(); // reopened through ".." on the way back
+    }
+
+    void EnterChild(Frame &f, std::string_view name)
+    {
+        const quint32 k = f.childCursor++;
+        {
+            std::lock_guard guard(Lock);
+            if (k >= f.stealEnd)
+                return; // another walker took it
+            f.ownerChild = k + 1;
+        }
+        TDirNode *child = f.node->Children[k].get();
+        S.DoProgress(*this, child);
+        TFolderHandle handle = OpenSubFolder(f, child, name);
+        if (!handle.IsOpen())
+            return; // unreadable: it stays an empty node, silently
+        const size_t top = Top;
+        Frame &c = Slot(top); // f stays valid: a deque keeps its elements in place
+        Enter(c, child, std::move(handle), f.pathState.data(), name,
+              TMountPoints::Child(f.mounts, name));
+        // Without sub-folders the descriptor is not needed again: the parent's
+        // is open (it has just opened this one) and leads back.
+        if (c.listing.FolderCount == 0)
+            c.handle.Close();
+        Publish(top);
+    }
+
+    // The folder on top is done: combine its files' counters and step back to
+    // its parent, opening the parent again if it gave up its descriptor.
+    void Leave()
+    {
+        Frame &f = Frames[Top - 1];
+        f.node->ExtStats.AssignCombined(std::move(f.ext));
+        f.ext = {};
+        std::lock_guard guard(Lock);
+        if (f.ownerChild < f.stealEnd) {
+            // Stopped early: the sub-folders nobody came to were never entered.
+            auto &children = f.node->Children;
+            children.erase(children.begin() + f.ownerChild, children.begin() + f.stealEnd);
+            Dirs -= qint64(f.stealEnd - f.ownerChild);
+            f.stealEnd = f.ownerChild;
+        }
+        if (Top >= 2 && !Stopped()) {
+            Frame &parent = Frames[Top - 2];
+            if (!parent.handle.IsOpen() && !parent.broken) {
+                parent.handle = f.handle.OpenParent(parent.dev, parent.ino);
+                parent.broken = !parent.handle.IsOpen();
+            }
+        }
+        f.handle.Close();
+        f.node = nullptr;
+        --Top;
+        LowHint = std::min(LowHint, Top);
+    }
+
+    // Under Lock: the lowest frame with a sub-folder left for others, or null.
+    // Only the frames that keep their descriptors are looked at.
+    Frame *FrameToShare()
+    {
+        if (Stopped())
+            return nullptr;
+        for (size_t i = LowHint; i < Top; ++i) {
+            if (i >= kBottomOpen && i + kTopOpen < Top)
+                i = Top - kTopOpen;
+            Frame &f = Frames[i];
+            if (f.ownerChild >= f.stealEnd) {
+                if (i == LowHint)
+                    ++LowHint; // done for good: its walker has taken everything
+                continue;
+            }
+            if (f.handle.IsOpen())
+                return &f;
+        }
+        return nullptr;
     }
 
     void AddFile(Frame &f, const TFolderEntry &entry, std::string_view name)
@@ -180,79 +394,7 @@ public:
         }
     }
 
-    // Walks the sub-tree of `node` depth-first, filling it in place.
-    void Walk(TDirNode *node, TFolderHandle handle, QString path, int depth)
-    {
-        size_t top = 0;
-        auto push = [&]() -> Frame & {
-            if (Frames.size() <= top)
-                Frames.emplace_back();
-            return Frames[top++];
-        };
-        {
-            Frame &f = push();
-            f.owned.reset();
-            Enter(f, node, std::move(handle), std::move(path), depth);
-        }
-        while (top > 0) {
-            Frame &f = Frames[top - 1];
-            if (f.next < f.listing.Entries.size() && !Stopped()) {
-                const TFolderEntry entry = f.listing.Entries[f.next++];
-                const std::string_view name = f.listing.NameOf(entry);
-                if (entry.Kind == TEntryKind::Skipped)
-                    continue;
-                if (entry.Kind == TEntryKind::File) {
-                    AddFile(f, entry, name);
-                    S.DoProgress(*this, f.path);
-                    continue;
-                }
-                QString childPath;
-                auto child = NewChild(f, name, childPath);
-                TFolderHandle childHandle = f.broken ? TFolderHandle() : f.handle.OpenChild(name);
-                if (!childHandle.IsOpen()) {
-                    Attach(f, std::move(child)); // unreadable: an empty node, silently
-                    continue;
-                }
-                const int childDepth = f.depth + 1;
-                if (f.depth >= kKeepOpenDepth)
-                    f.handle.Close();
-                Frame &c = push(); // f may move now
-                c.owned = std::move(child);
-                Enter(c, c.owned.get(), std::move(childHandle), std::move(childPath), childDepth);
-                // Without sub-folders the descriptor is not needed again, unless
-                // it has to lead back to a closed parent.
-                if (c.listing.FolderCount == 0 && childDepth <= kKeepOpenDepth)
-                    c.handle.Close();
-                continue;
-            }
-
-            // The folder is done: combine its counters and hand it to its parent.
-            f.node->ExtStats.AssignCombined(std::move(f.ext));
-            f.ext = {};
-            if (top == 1) {
-                f.handle.Close();
-                --top;
-                break;
-            }
-            Frame &parent = Frames[top - 2];
-            if (!parent.handle.IsOpen() && !parent.broken) {
-                parent.handle = f.handle.OpenParent(parent.dev, parent.ino);
-                parent.broken = !parent.handle.IsOpen();
-            }
-            f.handle.Close();
-            Attach(parent, std::move(f.owned));
-            --top;
-        }
-    }
-
-    TDiskScanner &S;
-    const TScanContext *Ctx;
-    qint64 Files = 0, Dirs = 0, Bytes = 0;
-    qint64 FlushedFiles = 0, FlushedDirs = 0;
-    std::vector<char> DirentBuffer;
-
-private:
-    bool IsExcluded(std::string_view name, Frame &frame, qint64 size, FILETIME lastWrite)
+    bool IsExcluded(std::string_view name, const Frame &frame, qint64 size, FILETIME lastWrite)
     {
         if (!Ctx)
             return false;
@@ -269,38 +411,18 @@ private:
         return false;
     }
 
-    bool MatchesPattern(std::string_view name, Frame &f)
+    // The name and the full path are tested in one run of the matcher: from
+    // the union of its start state (the name alone) and the folder's state (the
+    // path up to the name).
+    bool MatchesPattern(std::string_view name, const Frame &f)
     {
-        const Shared &sh = *S.FShared;
-        if (sh.maskError)
-            throw *sh.maskError; // a malformed mask fails the scan at the first file tested
-        if (sh.masks.empty())
+        if (Sh.maskError)
+            throw *Sh.maskError; // a malformed mask fails the scan at the first file tested
+        if (Sh.matcher.IsEmpty())
             return false;
-        if (!f.upperReady) {
-            f.upperPrefix = qs::platform::PathKey(f.path);
-            if (!f.upperPrefix.endsWith(u'/'))
-                f.upperPrefix += u'/';
-            f.upperReady = true;
-        }
-        // The upper-cased full path is assembled in one reused buffer: the
-        // pattern test runs for every file, and allocating here would cost more
-        // than the matching itself.
-        const qsizetype prefixLength = f.upperPrefix.size();
-        PatternBuffer.resize(0);
-        PatternBuffer.append(f.upperPrefix);
-        qs::platform::AppendDecodedFileName(PatternBuffer, name);
-        QChar *units = PatternBuffer.data();
-        for (qsizetype i = prefixLength; i < PatternBuffer.size(); ++i) {
-            if (!units[i].isSurrogate())
-                units[i] = units[i].toUpper();
-        }
-        const QStringView upperPath(PatternBuffer);
-        const QStringView upperName = upperPath.mid(prefixLength);
-        for (const TFileMask &mask : sh.masks) {
-            if (mask.Matches(upperName) || mask.Matches(upperPath))
-                return true;
-        }
-        return false;
+        FileState = f.fileStart;
+        Sh.matcher.FeedUpperName(FileState.data(), name, DecodeScratch);
+        return Sh.matcher.Accepts(FileState.data());
     }
 
     TExtId ExtIdOf(std::string_view name, TExtId &keyId)
@@ -318,11 +440,18 @@ private:
         return it->second.first;
     }
 
+    std::mutex Lock;          // guards Top, LowHint, the frames' descriptors and child bounds
+    std::deque<Frame> Frames; // a deque: frames stay in place while it grows
+    size_t Top = 0;
+    size_t LowHint = 0; // frames below this have nothing left for others
+
+    int ProgressCountdown = kProgressStride;
+    std::vector<char> DirentBuffer;
     // Raw extension bytes -> (leaf extension id, extension key id): the locale's
     // lower-case mapping runs once per distinct extension, not once per file.
     std::unordered_map<std::string, std::pair<TExtId, TExtId>, StringHash, std::equal_to<>> Exts;
-    std::deque<Frame> Frames;
-    QString PatternBuffer;
+    std::vector<Word> FileState, StolenState;
+    QString DecodeScratch;
 };
 
 TDiskScanner::TDiskScanner(const TScanContext *AContext)
@@ -343,7 +472,7 @@ void TDiskScanner::ResetCounters()
     FShared->lastProgressTick = qs::platform::GetTickCount();
 }
 
-void TDiskScanner::DoProgress(Walker &walker, const QString &path)
+void TDiskScanner::DoProgress(Walker &walker, const TDirNode *folder)
 {
     if (!OnProgress)
         return;
@@ -354,9 +483,50 @@ void TDiskScanner::DoProgress(Walker &walker, const QString &path)
     if (!FShared->lastProgressTick.compare_exchange_strong(last, now))
         return; // another thread reports this interval
     walker.Flush();
+    const QString path = folder->FullPath(); // derived only now: the walk keeps names
     std::lock_guard guard(FShared->progressLock);
     OnProgress(path, FFiles + FShared->files.load(), FDirs + FShared->dirs.load());
 }
+
+namespace {
+
+// Adds every sub-tree's totals and extension counters to its folder, deepest
+// first. The walkers filled in each folder's own files only, so that no
+// folder waits for sub-folders that other threads walk.
+void AddUpTotals(TDirNode &root)
+{
+    struct Pending
+    {
+        TDirNode *node;
+        size_t next;
+    };
+    std::vector<Pending> stack{{&root, 0}};
+    std::vector<TExtStats::Entry> ext;
+    while (!stack.empty()) {
+        Pending &p = stack.back();
+        if (p.next < p.node->Children.size()) {
+            TDirNode *child = p.node->Children[p.next++].get();
+            stack.push_back({child, 0});
+            continue;
+        }
+        TDirNode &node = *p.node;
+        stack.pop_back();
+        if (node.Children.empty())
+            continue;
+        ext = node.ExtStats.Entries();
+        for (const auto &child : node.Children) {
+            node.TotalSize += child->TotalSize;
+            node.TotalFiles += child->TotalFiles;
+            node.TotalDirs += child->TotalDirs;
+            const auto &entries = child->ExtStats.Entries();
+            ext.insert(ext.end(), entries.begin(), entries.end());
+        }
+        node.ExtStats.AssignCombined(std::move(ext));
+        ext = {};
+    }
+}
+
+} // namespace
 
 std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
 {
@@ -370,13 +540,16 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     sh.abort = false;
     sh.files = 0;
     sh.dirs = 0;
+    sh.error = nullptr;
     if (!sh.masksReady && FContext && FContext->ExcludePattern) {
         try {
+            std::vector<TFileMask> masks;
             for (const QString &mask : FContext->PatternMasks) {
                 const QString upper = qs::platform::PathKey(mask);
                 if (!upper.isEmpty())
-                    sh.masks.emplace_back(upper);
+                    masks.emplace_back(upper);
             }
+            sh.matcher = TMaskMatcher(masks);
         } catch (const EMaskException &e) {
             sh.maskError = e;
         }
@@ -384,129 +557,81 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     }
 
     auto root = TDirNode::MakeFolder(rootPath);
-    Walker main(*this);
+    TFolderHandle rootHandle = TFolderHandle::OpenPath(rootPath);
+    const TMountPoints mounts = TMountPoints::Below(rootHandle.CanonicalPath());
+    const int threads = FThreadCount > 0
+                            ? FThreadCount
+                            : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::unique_ptr<Walker>> walkers;
+    for (int t = 0; t < threads; ++t) {
+        walkers.push_back(std::make_unique<Walker>(*this));
+        walkers.back()->Index = size_t(t);
+    }
+    sh.walkers.clear();
+    for (auto &w : walkers)
+        sh.walkers.push_back(w.get());
+    Walker &main = *walkers.front();
     ++main.Dirs;
-    DoProgress(main, rootPath);
+    DoProgress(main, root.get());
 
-    int threads = FThreadCount > 0 ? FThreadCount
-                                   : int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-
-    auto finish = [&](std::vector<Walker *> walkers) {
-        for (Walker *w : walkers) {
-            FFiles += w->Files;
-            FDirs += w->Dirs;
-            FBytes += w->Bytes;
-        }
-        sh.files = 0;
-        sh.dirs = 0;
-    };
-
-    if (threads <= 1) {
-        main.Walk(root.get(), TFolderHandle::OpenPath(rootPath), rootPath, 0);
-        finish({&main});
-        return root;
+    // The matcher's state after the root's path and a '/'.
+    std::vector<Word> rootState(size_t(sh.matcher.Words()));
+    if (!sh.matcher.IsEmpty()) {
+        sh.matcher.Start(rootState.data());
+        sh.matcher.FeedUpper(rootState.data(), rootPath);
+        if (!rootPath.endsWith(u'/'))
+            sh.matcher.Feed(rootState.data(), u'/');
     }
 
-    // List the top levels here, breadth-first, until there are enough sub-trees
-    // to keep every thread busy. Listed folders keep their frames (and their
-    // descriptors while their sub-folders still have to be opened).
-    using Frame = Walker::Frame;
-    struct Job
-    {
-        TDirNode *node;
-        Frame *parent;
-        TFolderEntry entry;
-        QString path;
-        int depth;
-    };
-    std::deque<Frame> listed;
-    std::vector<Job> jobs;
-    {
-        Frame &f = listed.emplace_back();
-        main.Enter(f, root.get(), TFolderHandle::OpenPath(rootPath), rootPath, 0);
-    }
-    auto expand = [&](Frame &f) {
-        while (f.next < f.listing.Entries.size() && !main.Stopped()) {
-            const TFolderEntry entry = f.listing.Entries[f.next++];
-            const std::string_view name = f.listing.NameOf(entry);
-            if (entry.Kind == TEntryKind::File) {
-                main.AddFile(f, entry, name);
-                DoProgress(main, f.path);
-            } else if (entry.Kind == TEntryKind::Folder) {
-                QString childPath;
-                auto child = main.NewChild(f, name, childPath);
-                child->FParent = f.node;
-                jobs.push_back(Job{child.get(), &f, entry, std::move(childPath), f.depth + 1});
-                f.node->Children.push_back(std::move(child));
-            }
+    auto fail = [&sh] {
+        {
+            std::lock_guard guard(sh.errorLock);
+            if (!sh.error)
+                sh.error = std::current_exception();
         }
+        sh.abort = true;
     };
-    expand(listed.front());
-    size_t levelStart = 0; // first frame of the level whose sub-folders are in `jobs`
-    for (int level = 1; level < kMaxSplitLevels && !jobs.empty() &&
-                        jobs.size() < kJobsPerThread * size_t(threads) && !main.Stopped();
-         ++level) {
-        std::vector<Job> current = std::move(jobs);
-        jobs.clear();
-        const size_t nextLevelStart = listed.size();
-        for (Job &job : current) {
-            Frame &f = listed.emplace_back();
-            TFolderHandle h = job.parent->handle.OpenChild(job.parent->listing.NameOf(job.entry));
-            main.Enter(f, job.node, std::move(h), std::move(job.path), job.depth);
-            expand(f);
-            if (f.listing.FolderCount == 0)
-                f.handle.Close();
-        }
-        for (size_t i = levelStart; i < nextLevelStart; ++i)
-            listed[i].handle.Close(); // their sub-folders are all open now
-        levelStart = nextLevelStart;
-    }
-
-    // Share the sub-trees out; each thread takes the next one when done.
-    std::atomic<size_t> nextJob{0};
-    std::mutex errorLock;
-    std::exception_ptr error;
-    auto work = [&](Walker &w) {
-        try {
-            for (size_t i = nextJob++; i < jobs.size() && !w.Stopped(); i = nextJob++) {
-                Job &job = jobs[i];
-                TFolderHandle h =
-                    job.parent->handle.OpenChild(job.parent->listing.NameOf(job.entry));
-                if (h.IsOpen())
-                    w.Walk(job.node, std::move(h), job.path, job.depth);
-                w.Flush();
-            }
-        } catch (...) {
-            std::lock_guard guard(errorLock);
-            if (!error)
-                error = std::current_exception();
-            sh.abort = true;
-        }
-    };
-    std::vector<std::unique_ptr<Walker>> helpers;
+    sh.active = 1; // the root's walker
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads && size_t(t) < jobs.size(); ++t) {
-        helpers.push_back(std::make_unique<Walker>(*this));
-        pool.emplace_back(work, std::ref(*helpers.back()));
+    for (size_t t = 1; t < walkers.size(); ++t) {
+        pool.emplace_back([&, w = walkers[t].get()] {
+            try {
+                w->Help();
+            } catch (...) {
+                fail();
+            }
+        });
     }
-    work(main);
+    try {
+        {
+            const ActiveGuard done{sh.active};
+            main.Walk(root.get(), std::move(rootHandle), rootState.data(), mounts.Root());
+        }
+        main.Help();
+    } catch (...) {
+        fail();
+    }
     for (std::thread &t : pool)
         t.join();
-    std::vector<Walker *> walkers{&main};
-    for (auto &h : helpers)
-        walkers.push_back(h.get());
-    finish(walkers);
-    if (error)
-        std::rethrow_exception(error); // the partial tree is freed with `root`
-
-    // Totals of the listed folders, deepest first, so every child is complete
-    // before its parent adds it.
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-        Frame &f = *it;
-        f.handle.Close();
-        for (const auto &child : f.node->Children)
-            Walker::AddTotals(f, *child);
-        f.node->ExtStats.AssignCombined(std::move(f.ext));
+    for (auto &w : walkers) {
+        for (TDirNode *node : w->Dropped) {
+            auto &siblings = node->FParent->Children;
+            const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                         [&](const auto &c) { return c.get() == node; });
+            if (it != siblings.end()) {
+                siblings.erase(it);
+                --w->Dirs;
+            }
+        }
+        FFiles += w->Files;
+        FDirs += w->Dirs;
+        FBytes += w->Bytes;
     }
+    sh.files = 0;
+    sh.dirs = 0;
+    sh.walkers.clear();
+    if (sh.error)
+        std::rethrow_exception(sh.error); // the partial tree is freed with `root`
+    AddUpTotals(*root);
     return root;
 }

@@ -4,10 +4,17 @@
 // thread; one scanner may scan several roots one after the other.
 //
 // Most of a scan is spent in the kernel listing folders and reading their
-// entries, so the scanner lists the top of the tree itself and hands the
-// sub-trees below to a few worker threads. The tree comes out the same as a
-// single-threaded walk: sub-folders and files in listing order, the same totals.
-// OnProgress may then be called from any of the workers (never two at once).
+// entries, so a few threads walk at once. A folder is the unit of work: each
+// thread walks depth-first, and a thread that runs out of work takes a
+// sub-folder that another thread has listed but not reached yet, at any depth,
+// so a tree whose files lie mostly under one folder keeps every thread busy.
+// The tree comes out the same as a single-threaded walk: sub-folders and files
+// in listing order, the same totals and counters. OnProgress may then be called
+// from any of the threads (never two at once).
+//
+// The walk keeps names, not paths: a folder's path is derived from its node
+// when progress is reported, and the pattern test resumes a matcher state saved
+// per folder, so memory stays linear in the depth of the tree.
 #pragma once
 
 #include "FileMask.h"
@@ -39,8 +46,8 @@ public:
 
     TScanProgressEvent OnProgress;
 
-    // Threads that walk sub-trees: 0 picks one per core (at most 4), 1 walks
-    // everything on the calling thread.
+    // Threads that walk: 0 picks one per core (at most 4), 1 walks everything
+    // on the calling thread.
     void SetThreadCount(int count) { FThreadCount = count; }
 
     // Progress calls come at most this often.
@@ -49,7 +56,7 @@ public:
 private:
     class Walker;
     friend class Walker;
-    void DoProgress(Walker &walker, const QString &path);
+    void DoProgress(Walker &walker, const TDirNode *folder);
 
     const TScanContext *FContext;
     qint64 FFiles = 0;

@@ -170,24 +170,18 @@ std::unique_ptr<TDirNode> TDirNode::MakeChildFolder(const QString &name)
 void TDirNode::AppendFullPath(QString &out) const
 {
     // Walk up to the nearest node that knows its own path, then add the names
-    // on the way back down.
-    const TDirNode *chain[256];
-    int n = 0;
+    // on the way back down. No recursion: a chain may be any number of levels deep.
+    std::vector<const TDirNode *> chain;
     const TDirNode *node = this;
-    while (node->FBasePath.isEmpty() && node->FParent && n < 256) {
-        chain[n++] = node;
+    while (node->FBasePath.isEmpty() && node->FParent) {
+        chain.push_back(node);
         node = node->FParent;
     }
-    if (n == 256 && node->FBasePath.isEmpty() && node->FParent) {
-        node->AppendFullPath(out); // very deep: continue in another stretch
-    } else {
-        out += node->FBasePath.isEmpty() ? node->Name : node->FBasePath;
-    }
-    while (n > 0) {
-        const TDirNode *d = chain[--n];
+    out += node->FBasePath.isEmpty() ? node->Name : node->FBasePath;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!out.endsWith(u'/'))
             out += u'/';
-        out += d->Name;
+        out += (*it)->Name;
     }
 }
 

@@ -4,12 +4,16 @@
 #include "platform/FileNames.h"
 
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -56,12 +60,22 @@ qint64 CheckInvariants(const TDirNode &node)
     return nodes;
 }
 
+// Runs find(1) through popen rather than QProcess: Qt starts children with a
+// vfork-like clone whose child would write ThreadSanitizer's shadow state of
+// this process, and later reports in the scanner's threads would be false.
 QString RunFind(const QString &dir, const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral("find"), QStringList{dir} + args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QByteArray command = "find";
+    for (const QString &arg : QStringList{dir} + args)
+        command += " '" + arg.toUtf8().replace('\'', "'\\''") + '\'';
+    QByteArray out;
+    if (FILE *pipe = ::popen(command.constData(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, qsizetype(n));
+        ::pclose(pipe);
+    }
+    return QString::fromUtf8(out);
 }
 
 std::unique_ptr<TDirNode> ScanPath(const QString &path, const TScanContext *ctx = nullptr)
@@ -452,6 +466,155 @@ TEST(DiskScanner, TenThousandLevelsDeepWithBoundedDescriptors)
     EXPECT_GT(n->FullPath().size(), 4096 * 4);
 }
 
+namespace {
+
+// Makes a chain of `levels` folders named `name` below `dir`, with one file at
+// the bottom, through descriptors (the paths grow far beyond PATH_MAX).
+void MakeChain(const QString &dir, int levels, const QByteArray &name)
+{
+    int fd = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.constData(), 0755), 0) << i;
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(::openat(fd, "bottom.txt", O_CREAT | O_WRONLY, 0644));
+    ::close(fd);
+}
+
+// Removes such a chain bottom-up through ".." (rm -rf takes quadratic time on
+// it).
+void RemoveChain(const QString &dir, const QByteArray &name)
+{
+    int fd = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; (next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
+        ::close(fd);
+        fd = next;
+    }
+    ::unlinkat(fd, "bottom.txt", 0);
+    for (; depth > 0; --depth) {
+        const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = up;
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    }
+    ::close(fd);
+}
+
+qint64 StatusKb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoll(line.substr(prefix.size()));
+    return -1;
+}
+
+// The peak resident memory that `work` adds to the process: the kernel's
+// high-water mark is reset to the current size first.
+qint64 PeakGrowthBytes(const std::function<void()> &work)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const qint64 before = StatusKb("VmRSS");
+    work();
+    return (StatusKb("VmHWM") - before) * 1024;
+}
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+} // namespace
+
+// Memory stays linear in depth: the walk keeps names, not paths, and the
+// pattern test resumes a state per folder instead of upper-casing the path.
+TEST(DiskScanner, DeepChainsScanInMemoryLinearInDepth)
+{
+    struct Case
+    {
+        int levels;
+        int nameLength;
+    } cases[] = {{100000, 1}, {4000, 255}};
+    for (const Case &c : cases) {
+        TempTree t;
+        const QByteArray name(c.nameLength, 'd');
+        MakeChain(t.Path(), c.levels, name);
+        TScanContext ctx;
+        ctx.ExcludePattern = true; // the window's default pattern
+        ctx.PatternMasks = {QStringLiteral("*.sys"), QStringLiteral("*somefilename*")};
+        TDiskScanner scanner(&ctx);
+        std::unique_ptr<TDirNode> root;
+        const qint64 peak = PeakGrowthBytes([&] { root = scanner.Scan(t.Path()); });
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->TotalDirs, c.levels + 1) << c.levels;
+        EXPECT_EQ(root->TotalFiles, 1) << c.levels;
+        const TDirNode *n = root.get();
+        while (!n->Children.empty())
+            n = n->Children[0].get();
+        ASSERT_EQ(n->Leaves.size(), 1u);
+        EXPECT_EQ(n->Name, QString::fromLatin1(name));
+        EXPECT_EQ(n->Leaves[0].FullPath().size(),
+                  t.Path().size() + qsizetype(c.levels) * (c.nameLength + 1) + 11);
+        if (!kSanitized) { // sanitizers keep freed memory in quarantine
+            EXPECT_LT(peak, 100 * 1024 * 1024) << c.levels << " levels of " << c.nameLength;
+        }
+        root.reset();
+        RemoveChain(t.Path(), name);
+    }
+}
+
+// A mount below the root is skipped by its path from the mount table, before
+// anything asks it; one mounted after the table was read is left out too.
+TEST(DiskScanner, MountPointsBelowTheRootAreNeitherEnteredNorCounted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root; run as root to check mount points";
+    TempTree t;
+    t.File("keep/k.txt", 1);
+    t.Dir("keep/mnt");
+    t.Dir("late/mnt");
+    ASSERT_EQ(::mount("qs-test", t.Bytes("keep/mnt").constData(), "tmpfs", 0, "size=1m"), 0)
+        << std::strerror(errno);
+    t.File("keep/mnt/hidden.txt", 5);
+    const QString late = t.Path() + QStringLiteral("/late");
+    bool lateMounted = false;
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    scanner.SetThreadCount(1);
+    // The call for "late" comes before it is listed: mount there now.
+    scanner.OnProgress = [&](const QString &path, qint64, qint64) {
+        if (path == late && !lateMounted) {
+            lateMounted =
+                ::mount("qs-test", t.Bytes("late/mnt").constData(), "tmpfs", 0, "size=1m") == 0;
+            t.File("late/mnt/hidden.txt", 7);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(85));
+    auto root = scanner.Scan(t.Path());
+    ::umount2(t.Bytes("keep/mnt").constData(), MNT_DETACH);
+    if (lateMounted)
+        ::umount2(t.Bytes("late/mnt").constData(), MNT_DETACH);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(lateMounted);
+    CheckInvariants(*root);
+    EXPECT_EQ(ChildNamed(*ChildNamed(*root, QStringLiteral("keep")), QStringLiteral("mnt")),
+              nullptr);
+    EXPECT_EQ(ChildNamed(*ChildNamed(*root, QStringLiteral("late")), QStringLiteral("mnt")),
+              nullptr);
+    EXPECT_EQ(root->TotalFiles, 1);
+    EXPECT_EQ(root->TotalDirs, 3);
+    EXPECT_EQ(scanner.DirsScanned(), 3);
+    EXPECT_EQ(scanner.BytesScanned(), 1);
+}
+
 TEST(DiskScanner, HundredThousandEntriesInOneFolder)
 {
     TempTree t;
@@ -492,41 +655,72 @@ void Describe(const TDirNode &node, QStringList &out)
 
 } // namespace
 
+// Most files under one top-level folder, as on a real disk: a binary tree seven
+// levels deep, and a chain deeper than a walker keeps descriptors for, with a
+// side folder at every level for other walkers to take.
+void MakeLopsidedTree(const TempTree &t)
+{
+    std::function<void(const QByteArray &, int)> grow = [&](const QByteArray &dir, int depth) {
+        for (int f = 0; f < 3; ++f)
+            t.File(dir + "/f" + QByteArray::number(f) + (f == 2 ? ".Sys" : ".dat"), depth * 10 + f);
+        if (depth < 7) {
+            grow(dir + "/l", depth + 1);
+            grow(dir + "/r", depth + 1);
+        }
+    };
+    grow("big", 0);
+    QByteArray chain = "big/chain";
+    for (int i = 0; i < 40; ++i) {
+        chain += "/c" + QByteArray::number(i);
+        t.File(chain + "/side/s.txt", i);
+        t.File(chain + "/x.log", 1);
+    }
+    for (int i = 0; i < 3; ++i)
+        t.File("small" + QByteArray::number(i) + "/f.txt", i);
+}
+
 TEST(DiskScanner, ThreadsChangeNothingInTheResult)
 {
     TempTree t;
     MakeOddTree(t);
-    for (int a = 0; a < 6; ++a)
-        for (int b = 0; b < 6; ++b)
-            for (int f = 0; f < 3; ++f)
-                t.File(QByteArray("w/a") + QByteArray::number(a) + "/b" + QByteArray::number(b) +
-                           "/f" + QByteArray::number(f) + (f ? ".x" : ".y"),
-                       a * 100 + b * 10 + f);
-    QStringList expected;
-    qint64 files = 0, dirs = 0, bytes = 0;
-    {
-        TScanContext ctx;
-        TDiskScanner one(&ctx);
-        one.SetThreadCount(1);
-        auto root = one.Scan(t.Path());
-        Describe(*root, expected);
-        files = one.FilesScanned();
-        dirs = one.DirsScanned();
-        bytes = one.BytesScanned();
-    }
-    for (int threads : {2, 3, 4}) {
-        TScanContext ctx;
-        TDiskScanner many(&ctx);
-        many.SetThreadCount(threads);
-        auto root = many.Scan(t.Path());
-        ASSERT_TRUE(root);
-        CheckInvariants(*root);
-        QStringList got;
-        Describe(*root, got);
-        EXPECT_EQ(got, expected) << threads << " threads";
-        EXPECT_EQ(many.FilesScanned(), files);
-        EXPECT_EQ(many.DirsScanned(), dirs);
-        EXPECT_EQ(many.BytesScanned(), bytes);
+    MakeLopsidedTree(t);
+    // The pattern test resumes a state saved per folder, also in folders that
+    // another walker took: "*/c3/*" holds for everything below big/chain/.../c3.
+    const QStringList masks{QStringLiteral("*.sys"), QStringLiteral("*/c3/*")};
+    qint64 unfiltered = 0;
+    for (const bool pattern : {false, true}) {
+        auto scan = [&](int threads, QStringList &lines, qint64 counters[3]) {
+            TScanContext ctx;
+            ctx.ExcludePattern = pattern;
+            ctx.PatternMasks = masks;
+            TDiskScanner scanner(&ctx);
+            scanner.SetThreadCount(threads);
+            auto root = scanner.Scan(t.Path());
+            ASSERT_TRUE(root);
+            CheckInvariants(*root);
+            Describe(*root, lines);
+            counters[0] = scanner.FilesScanned();
+            counters[1] = scanner.DirsScanned();
+            counters[2] = scanner.BytesScanned();
+        };
+        QStringList expected;
+        qint64 one[3] = {};
+        scan(1, expected, one);
+        if (!pattern)
+            unfiltered = one[0];
+        else
+            EXPECT_EQ(unfiltered - one[0], 255 + 37 * 2) << "the .Sys files and those below c3";
+        for (int threads : {2, 3, 4}) {
+            for (int round = 0; round < 3; ++round) { // who takes what differs per run
+                QStringList got;
+                qint64 many[3] = {};
+                scan(threads, got, many);
+                EXPECT_EQ(got, expected) << threads << " threads, pattern " << pattern;
+                EXPECT_EQ(many[0], one[0]);
+                EXPECT_EQ(many[1], one[1]);
+                EXPECT_EQ(many[2], one[2]);
+            }
+        }
     }
 }
 
