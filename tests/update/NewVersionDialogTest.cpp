@@ -475,7 +475,10 @@ TEST_F(NewVersionDialog, LargeInstallerIsStreamedToItsFile)
                 size >> 20, added >> 20);
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer freed memory stays in its quarantine: no bound there.
-    EXPECT_LT(added, 64 << 20);
+    // Qt's network thread reads ahead of a redirected answer until the window's
+    // thread sets the buffer limit again; on a loaded machine that took up to
+    // 70 MiB. Holding the body whole would add all of it (over 400 MiB before).
+    EXPECT_LT(added, size / 2);
 #endif
 }
 
