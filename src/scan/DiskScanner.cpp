@@ -60,9 +60,9 @@ QString LowerFileExt(const QString &fileName)
 struct TDiskScanner::Shared
 {
     std::atomic<quint32> lastProgressTick{0};
-    std::atomic<qint64> files{0}, dirs{0}; // what the walkers have reported so far
-    std::mutex progressLock;               // one OnProgress call at a time
-    std::atomic<bool> abort{false};        // a walker failed: the others stop
+    std::atomic<qint64> files{0}, dirs{0}, bytes{0}; // what the walkers have reported so far
+    std::mutex progressLock;                         // one OnProgress call at a time
+    std::atomic<bool> abort{false};                  // a walker failed: the others stop
     bool masksReady = false;
     TMaskMatcher matcher;
     std::optional<EMaskException> maskError; // raised at the first pattern test
@@ -123,8 +123,10 @@ public:
     {
         Sh.files.fetch_add(Files - FlushedFiles, std::memory_order_relaxed);
         Sh.dirs.fetch_add(Dirs - FlushedDirs, std::memory_order_relaxed);
+        Sh.bytes.fetch_add(Bytes - FlushedBytes, std::memory_order_relaxed);
         FlushedFiles = Files;
         FlushedDirs = Dirs;
+        FlushedBytes = Bytes;
     }
 
     // Walks the sub-tree of `node` depth-first, filling it in place. `state`
@@ -207,7 +209,7 @@ public:
     std::vector<TDirNode *> Dropped; // mount points found only when opened
     size_t Index = 0;                // in Sh.walkers
     qint64 Files = 0, Dirs = 0, Bytes = 0;
-    qint64 FlushedFiles = 0, FlushedDirs = 0;
+    qint64 FlushedFiles = 0, FlushedDirs = 0, FlushedBytes = 0;
 
 private:
     Frame &Slot(size_t i)
@@ -469,7 +471,13 @@ void TDiskScanner::ResetCounters()
     FBytes = 0;
     FShared->files = 0;
     FShared->dirs = 0;
+    FShared->bytes = 0;
     FShared->lastProgressTick = qs::platform::GetTickCount();
+}
+
+qint64 TDiskScanner::BytesScanned() const
+{
+    return FBytes + FShared->bytes.load();
 }
 
 void TDiskScanner::DoProgress(Walker &walker, const TDirNode *folder)
@@ -540,6 +548,7 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     sh.abort = false;
     sh.files = 0;
     sh.dirs = 0;
+    sh.bytes = 0;
     sh.error = nullptr;
     if (!sh.masksReady && FContext && FContext->ExcludePattern) {
         try {
@@ -629,6 +638,7 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     }
     sh.files = 0;
     sh.dirs = 0;
+    sh.bytes = 0;
     sh.walkers.clear();
     if (sh.error)
         std::rethrow_exception(sh.error); // the partial tree is freed with `root`

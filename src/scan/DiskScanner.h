@@ -42,7 +42,9 @@ public:
 
     qint64 FilesScanned() const { return FFiles; }
     qint64 DirsScanned() const { return FDirs; }
-    qint64 BytesScanned() const { return FBytes; }
+    // Also while a scan runs: the bytes of the files counted so far (progress shows
+    // them against the drives' used bytes).
+    qint64 BytesScanned() const;
 
     TScanProgressEvent OnProgress;
 

@@ -427,6 +427,32 @@ TEST(DiskScanner, ProgressIsThrottledAndNeverRightAfterReset)
     }
 }
 
+TEST(DiskScanner, BytesScannedGrowWithTheFilesWhileTheScanRuns)
+{
+    // The window's progress bar shows the bytes so far against the drives' used
+    // bytes: they must grow during the walk, not only when the drive is done.
+    TempTree t;
+    for (int d = 0; d < 6; ++d)
+        t.File(QByteArray("d") + QByteArray::number(d) + "/f", 1000);
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    scanner.SetThreadCount(1);
+    std::vector<std::pair<qint64, qint64>> seen; // files, bytes at each call
+    scanner.OnProgress = [&](const QString &, qint64 files, qint64) {
+        seen.emplace_back(files, scanner.BytesScanned());
+        std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+    ASSERT_TRUE(scanner.Scan(t.Path()));
+    EXPECT_EQ(scanner.BytesScanned(), 6000);
+    bool midway = false;
+    for (const auto &[files, bytes] : seen) {
+        EXPECT_EQ(bytes, files * 1000); // counted together with the files
+        midway = midway || (bytes > 0 && bytes < 6000);
+    }
+    EXPECT_TRUE(midway) << seen.size() << " progress calls";
+}
+
 TEST(DiskScanner, TenThousandLevelsDeepWithBoundedDescriptors)
 {
     TempTree t;
