@@ -71,6 +71,8 @@ ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, Q
     FPageSplitter->setStretchFactor(1, 0);
     FPageSplitter->installEventFilter(this);
     FLowerHeight = lowerHeight;
+    // The user's height wins over the starting one.
+    connect(FPageSplitter, &QSplitter::splitterMoved, this, [this] { FLowerHeight = 0; });
 }
 
 void ModePage::LayoutSideList()
@@ -88,14 +90,19 @@ bool ModePage::eventFilter(QObject *watched, QEvent *event)
     // A page that was hidden while the window changed size gets its new width only
     // when it is shown: lay the side list out then. A change of height alone
     // (dragging the page's splitter) keeps the widths the user set.
-    // The lower panel gets its starting height when the page is first shown at its
-    // real size; the sizes the page had before it was shown mean nothing.
-    if (watched == FPageSplitter && event->type() == QEvent::Resize && FLowerHeight > 0 &&
+    // The lower panel gets its starting height once the page is shown: a hidden page
+    // gets its size while hidden and is then shown without another resize. A page
+    // shown while the window is too low for that height keeps the canvas its least
+    // height and gets the starting height again on the next resize, until it fits
+    // or the user drags the splitter.
+    const bool resizedOrShown = event->type() == QEvent::Resize || event->type() == QEvent::Show;
+    if (watched == FPageSplitter && resizedOrShown && FLowerHeight > 0 &&
         FPageSplitter->isVisible()) {
         const int height = FPageSplitter->height() - FPageSplitter->handleWidth();
         const int lower = qBound(0, FLowerHeight, height - kMinimumCanvasHeight);
         FPageSplitter->setSizes({height - lower, lower});
-        FLowerHeight = 0;
+        if (lower == FLowerHeight)
+            FLowerHeight = 0;
     }
     if (watched == FSideSplitter && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);

@@ -404,4 +404,28 @@ TEST_F(Frame, SideListsShareTheLowerPanelsAsTheWindowWidthSays)
     }
 }
 
+// A window made as the program makes it, then given a screen's size.
+using FrameSizes = FrameFixture;
+
+TEST_F(FrameSizes, EveryPageShowsItsLowerPanelAtItsHeightFromTheFirstShow)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        frame = std::make_unique<TfrmMain>();
+        frame->setWindowState(Qt::WindowNoState);
+        frame->resize(size);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        const int heights[] = {303, 303, 291, 303};
+        for (int page = 0; page < 4; ++page) {
+            ClickTab(frame->PageControl1, page);
+            QApplication::processEvents();
+            ModePage *shown = Page(TModeId(page));
+            // Where the page is too low for it, the canvas keeps its 80 pixels.
+            const int room = shown->height() - shown->PageSplitter()->handleWidth() - 80;
+            EXPECT_EQ(shown->LowerPanel()->height(), qMin(heights[page], room)) << page;
+        }
+    }
+}
+
 } // namespace
