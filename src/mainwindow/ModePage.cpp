@@ -3,7 +3,9 @@
 #include "TreemapCanvas.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,6 +66,20 @@ ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, Q
     FSideSplitter->setStretchFactor(0, 1);
     FSideSplitter->setStretchFactor(1, 0);
     FSideSplitter->setSizes({4 * kSideListWidth, kSideListWidth});
+    // An emptied view starts again at its top and left. A hidden view keeps its
+    // scroll bars' old values through a clear and a refill otherwise, and would
+    // show a new result scrolled down.
+    // (The view's own destruction resets its model too, after some of its parts are gone.)
+    for (QTreeWidget *view : {FMainView, FSideList}) {
+        const QPointer<QScrollBar> vertical = view->verticalScrollBar();
+        const QPointer<QScrollBar> horizontal = view->horizontalScrollBar();
+        connect(view->model(), &QAbstractItemModel::modelReset, view, [vertical, horizontal] {
+            for (QScrollBar *bar : {vertical.data(), horizontal.data()}) {
+                if (bar)
+                    bar->setValue(0);
+            }
+        });
+    }
 
     // The canvas takes whatever height the lower panel leaves.
     FCanvasPanel->setMinimumHeight(kMinimumCanvasHeight);

@@ -11,7 +11,11 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 using qs::test::TempTree;
 
@@ -448,4 +452,43 @@ TEST_F(ScanFixture, StopAbandonsAScanBlockedInTheKernelAndDropsItsResultWhenItRe
     EXPECT_EQ(frame->Result().FRoot.get(), shown);
     EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 5.9 KB");
     EXPECT_EQ(boxes.messageTexts.size(), 1);
+}
+
+TEST_F(ScanFixture, EveryListStartsAtItsTopAfterANewResult)
+{
+    // Forty duplicate pairs in eighty folders, forty extensions: every list scrolls.
+    TempTree t;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = "/f" + QByteArray::number(i) + ".e" + QByteArray::number(i);
+        t.File("a" + QByteArray::number(i) + name, 1000 + i);
+        t.File("b" + QByteArray::number(i) + name, 1000 + i);
+    }
+    ScanFolder(t.Path());
+    // The user scrolls every list of every page to its end, and looks at the first page.
+    QTabBar *tabs = frame->PageControl1->tabBar();
+    std::vector<QTreeWidget *> lists;
+    for (int page = 3; page >= 0; --page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        for (QTreeWidget *list :
+             {Page(TModeId(page))->MainView(), Page(TModeId(page))->SideList()}) {
+            list->expandAll();
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+            EXPECT_GT(list->verticalScrollBar()->value(), 0) << list->objectName().toStdString();
+            lists.push_back(list);
+        }
+    }
+    ScanFolder(t.Path());
+    for (int page = 0; page < 4; ++page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QApplication::processEvents();
+    }
+    for (QTreeWidget *list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        // The first row is the first one the user sees.
+        EXPECT_EQ(list->itemAt(QPoint(5, 2)), list->topLevelItem(0));
+    }
 }
