@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "ElidedLabel.h"
 #include "Mode.h"
 #include "ModePage.h"
 #include "ToolbarIcons.h"
@@ -255,9 +256,7 @@ void TfrmMain::CreateStatusBar()
     panStatus->setFixedHeight(kStatusBarHeight);
     auto *layout = new QHBoxLayout(panStatus);
     layout->setContentsMargins(8, 0, 8, 0);
-    lblStatus = Named(new QLabel(panStatus), "lblStatus");
-    lblStatus->setTextFormat(Qt::PlainText);
-    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblStatus = Named(new TElidedLabel(panStatus), "lblStatus");
     pb = Named(new QProgressBar(panStatus), "pb");
     pb->setFixedSize(kProgressBarSize);
     pb->setTextVisible(false);

@@ -1,6 +1,7 @@
 #include "ModePage.h"
 
 #include "TreemapCanvas.h"
+#include "VisibleText.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -63,6 +64,9 @@ ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, Q
     FMainView->setObjectName(QString::fromLatin1(names.mainView));
     FSideList = new QTreeWidget(FSideSplitter);
     FSideList->setObjectName(QString::fromLatin1(names.sideList));
+    // Names with control characters keep their rows one line high.
+    for (QTreeWidget *view : {FMainView, FSideList})
+        view->setItemDelegate(new TVisibleTextDelegate(view));
     FSideSplitter->setStretchFactor(0, 1);
     FSideSplitter->setStretchFactor(1, 0);
     FSideSplitter->setSizes({4 * kSideListWidth, kSideListWidth});

@@ -3,6 +3,7 @@
 // while the results are built, closing the window during a scan; and other
 // result sources, one of them blocked for good.
 #include "ScanFixture.h"
+#include "mainwindow/ElidedLabel.h"
 #include "mainwindow/TreemapCanvas.h"
 #include "scan/ResultSource.h"
 #include "treemap/Treemap.h"
@@ -12,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using qs::test::TempTree;
 
@@ -491,4 +494,89 @@ TEST_F(ScanFixture, EveryListStartsAtItsTopAfterANewResult)
         // The first row is the first one the user sees.
         EXPECT_EQ(list->itemAt(QPoint(5, 2)), list->topLevelItem(0));
     }
+}
+
+TEST_F(ScanFixture, NamesWithControlCharactersAndLongPathsKeepToOneLine)
+{
+    TempTree t;
+    QByteArray deep;
+    for (int level = 0; level < 6; ++level)
+        deep += "folder-" + QByteArray::number(level) + '-' + QByteArray(60, 'f') + '/';
+    t.File(deep + "big.dat", 5000);
+    t.File("odd/new\nline.txt", 3000);
+    t.File("odd/tab\there.bin", 2000);
+    t.File("plain.txt", 1000);
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1024, 600);
+    ScanFolder(t.Path());
+    QTabBar *tabs = frame->PageControl1->tabBar();
+
+    // What every list and tree shows: no cell holds a control character.
+    int symbols = 0;
+    for (int page = 0; page < 4; ++page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        for (QTreeWidget *view :
+             {Page(TModeId(page))->MainView(), Page(TModeId(page))->SideList()}) {
+            view->expandAll();
+            for (QTreeWidgetItemIterator it(view); *it; ++it) {
+                for (int column = 0; column < view->columnCount(); ++column) {
+                    const QModelIndex index = view->model()->index(
+                        view->indexFromItem(*it).row(), column, view->indexFromItem(*it).parent());
+                    const auto *delegate =
+                        qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index));
+                    ASSERT_NE(delegate, nullptr);
+                    const QString shown = delegate->displayText(index.data(), QLocale());
+                    for (QChar c : shown) {
+                        EXPECT_TRUE(c.unicode() >= 0x20 && c != QChar::LineSeparator &&
+                                    c != QChar::ParagraphSeparator)
+                            << view->objectName().toStdString();
+                    }
+                    symbols += shown.contains(QChar(0x240A)) || shown.contains(QChar(0x2409));
+                }
+            }
+        }
+    }
+    EXPECT_GE(symbols, 4);
+
+    // "Only Files": the odd row is one line high like the others.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QApplication::processEvents();
+    QTreeWidget *files = OnlyFiles().lvFiles;
+    QTreeWidgetItem *odd = nullptr;
+    QTreeWidgetItem *big = nullptr;
+    for (int row = 0; row < files->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = files->topLevelItem(row);
+        if (item->text(0).startsWith(u"new"))
+            odd = item;
+        if (item->text(0) == u"big.dat")
+            big = item;
+    }
+    ASSERT_TRUE(odd && big);
+    EXPECT_EQ(files->visualItemRect(odd).height(), files->visualItemRect(big).height());
+
+    // The status line: the symbol for the line feed, and a long path elided in its
+    // middle so that the size and the count stay in view.
+    const auto *status = qobject_cast<TElidedLabel *>(frame->lblStatus);
+    ASSERT_NE(status, nullptr);
+    int clicks = 0; // each click at another place: two at one place make a double click
+    const auto click = [&](QTreeWidgetItem *row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = files->visualItemRect(row);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(rect.left() + 5 + 20 * clicks++, rect.center().y()));
+    };
+    click(odd, {});
+    EXPECT_EQ(Status(), t.Path() + "/odd/new\nline.txt  2.9 KB");
+    EXPECT_EQ(status->ShownText(), t.Path() + QStringLiteral("/odd/new\u240Aline.txt  2.9 KB"));
+    files->clearSelection();
+    click(big, {});
+    click(odd, Qt::ControlModifier);
+    const QString full = t.Path() + '/' + deep + "big.dat  4.9 KB  (2 selected)";
+    ASSERT_EQ(Status(), full);
+    const QString shown = status->ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(t.Path().left(8))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("big.dat  4.9 KB  (2 selected)")) << shown.toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(full), status->contentsRect().width());
 }
