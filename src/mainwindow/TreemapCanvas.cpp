@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
 TTreemapCanvas::TTreemapCanvas(QWidget *parent) : QWidget(parent)
@@ -159,7 +160,37 @@ void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)
     if (text.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+        QToolTip::showText(event->globalPosition().toPoint(), FittedToolTip(text, screen()), this);
+}
+
+QString TTreemapCanvas::FittedToolTip(const QString &text, const QScreen *screen)
+{
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int width = qMax(200, screenWidth / 2);
+    const QFontMetrics metrics(QToolTip::font());
+    QStringList lines;
+    for (const QString &line : text.split(u'\n'))
+        lines.append(metrics.elidedText(line, Qt::ElideMiddle, width).toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+bool TTreemapCanvas::event(QEvent *event)
+{
+    // The tooltip shows once, when the pointer reaches an item; Qt's own request
+    // after its hover delay would show it again once its time-out hid it.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QWidget::event(event);
+}
+
+void TTreemapCanvas::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    QToolTip::hideText();
+    // Coming back onto the same item shows its tooltip again.
+    if (FMode && !Closing())
+        ClearHover();
 }
 
 void TTreemapCanvas::mousePressEvent(QMouseEvent *event)

@@ -4,7 +4,9 @@
 // layout only when it is dirty (after an invalidation, a rebuild or a size
 // change), lays its treemap out again whenever it changes size (the window or
 // its panel was resized, or the splitter dragged), shows a tooltip at once when
-// the mouse moves onto another item, and hands clicks to its mode. What differs
+// the mouse moves onto another item (once per item: not again after Qt's time-out
+// hid it, each line elided to half the screen's width, never under the pointer,
+// hidden when the pointer leaves), and hands clicks to its mode. What differs
 // per mode (the layout, whether there is something to show, what a click does)
 // comes from the `ICanvasMode` it is given; without one, or while the mode has
 // nothing to show, it shows "Visualization not available".
@@ -26,6 +28,7 @@
 #include <vector>
 
 class QPainter;
+class QScreen;
 
 // One layout build: `Run` fills a new layout (on any thread; it reads only what
 // stays unchanged while a result is shown), `Adopt` puts it in the place of the
@@ -104,7 +107,14 @@ public:
     // Draws the empty-state text centred in `rect`.
     static void DrawNoVisualization(QPainter &painter, const QRect &rect, const QPalette &palette);
 
+    // The tooltip as it is shown for `text` on `screen`: each line elided in its
+    // middle to half the screen's width, as escaped rich text (a name that looks
+    // like markup shows as it is).
+    static QString FittedToolTip(const QString &text, const QScreen *screen);
+
 protected:
+    bool event(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -7,10 +7,14 @@
 #include "mainwindow/TreeNodes.h"
 #include "treemap/Treemap.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <thread>
 
@@ -129,6 +133,69 @@ TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
     EXPECT_EQ(row->text(TOnlyFilesView::colFullPath), t.Path() + "/y.bin");
     EXPECT_TRUE(row->isSelected());
     EXPECT_TRUE(OnlyFiles().Layout().IsSelected(big));
+}
+
+// The visible tooltip window, or null.
+QWidget *ShownToolTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+TEST_F(ScanFixture, TooltipShowsOncePerItemFitsTheScreenAndGoesWithThePointer)
+{
+    // A path far longer than the screen is wide, and a short one.
+    TempTree t;
+    QByteArray deep;
+    for (int level = 0; level < 12; ++level)
+        deep += "level-" + QByteArray::number(level) + '-' + QByteArray(180, 'd') + '/';
+    t.File(deep + "far.bin", 5000);
+    t.File("near\nline.txt", 3000);
+    ScanFolder(t.Path());
+    ShowPage(*frame, 1, OnlyFiles().PaintBox1);
+    TTreemapCanvas *canvas = OnlyFiles().PaintBox1;
+    const TTreemapItem *far = OnlyFiles().Layout().GetItemByPath(t.Path() + '/' + deep + "far.bin");
+    const TTreemapItem *near = OnlyFiles().Layout().GetItemByPath(t.Path() + "/near\nline.txt");
+    ASSERT_TRUE(far && near);
+
+    QTest::mouseMove(canvas, Centre(far->Rect));
+    QWidget *tip = ShownToolTip();
+    ASSERT_NE(tip, nullptr);
+    const QRect screen = canvas->screen()->availableGeometry();
+    const QPoint pointer = canvas->mapToGlobal(Centre(far->Rect));
+    EXPECT_LE(tip->width(), screen.width() / 2 + 40);
+    EXPECT_LE(tip->height(), 3 * QFontMetrics(QToolTip::font()).height() + 20);
+    EXPECT_FALSE(tip->geometry().contains(pointer));
+    // The path's start and its file name, the size on the second line.
+    const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    const QStringList lines = shown.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << shown.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(t.Path() + "/level-0-")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("/far.bin"));
+    EXPECT_TRUE(lines[0].contains(QChar(0x2026)));
+    EXPECT_EQ(lines[1], "4.9 KB");
+
+    // Qt's time-out hides it; its hover request after a rest does not bring it back,
+    // nor does a move inside the same rectangle.
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownToolTip() == nullptr; }, 2000));
+    QHelpEvent rest(QEvent::ToolTip, Centre(far->Rect), pointer);
+    QApplication::sendEvent(canvas, &rest);
+    QTest::mouseMove(canvas, Centre(far->Rect) + QPoint(1, 1));
+    EXPECT_EQ(ShownToolTip(), nullptr);
+
+    // Another item: its own tooltip, the line feed of its name shown as a symbol.
+    QTest::mouseMove(canvas, Centre(near->Rect));
+    ASSERT_NE(ShownToolTip(), nullptr);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(),
+              t.Path() + QStringLiteral("/near\u240Aline.txt\n2.9 KB"));
+
+    // The pointer leaves the canvas: the tooltip goes with it.
+    QTest::mouseMove(frame->lblStatus);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ShownToolTip() == nullptr; }, 2000));
 }
 
 TEST_F(ScanFixture, ResizeLaysOutAgainAndDropsSelectionsButTheSelectedFolder)
