@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace qs::savedscan {
@@ -168,9 +169,13 @@ public:
     // Reads a saved scan on a worker thread (Stop cancels it) and shows it in
     // every mode; false when refused because a scan or a pipeline runs.
     bool OpenSavedScan(const QString &path);
-    // Writes the shown result as a saved scan; false, after a message box, when
-    // that fails.
+    // Starts writing the shown result as a saved scan on a worker thread, so a
+    // big tree does not freeze the window; false when refused (nothing shown, or
+    // a scan, a pipeline or another save runs). Until it is written, nothing
+    // that changes or replaces the result can start; then the status line says
+    // where it went, or a message box why it failed.
     bool SaveScanAs(const QString &path);
+    bool Saving() const { return FSaveThread.joinable(); }
     // True while the shown result was opened from a saved scan: it may describe
     // another machine, so nothing of it is trashed or deleted.
     bool ResultFromSavedScan() const { return FResult.FRoot && !FOrigin.SavedFile.isEmpty(); }
@@ -286,6 +291,9 @@ private:
     void UpdateResultOrigin();
     // Shows why Trash and Delete do nothing on a saved scan; true when refused.
     bool RefuseRemovalFromSavedScan();
+    // Runs on this thread once the save's worker has ended; `error` is empty
+    // when the file was written.
+    void SaveFinished(const QString &path, const QString &error);
     void ShowStage(const char16_t *text);
     void ResetProgressBar();
     void SetBusyCursor();
@@ -310,4 +318,6 @@ private:
     QTimer *FAbandonTimer = nullptr;
     qint64 FExpectedBytesTotal = 0;
     bool FBusyCursor = false;
+    // Writes a saved scan while it runs; joined before the tree goes.
+    std::thread FSaveThread;
 };

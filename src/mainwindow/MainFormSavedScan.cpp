@@ -1,7 +1,7 @@
 // Saved scans in the window: File > Open Saved Scan runs a saved scan as the
 // scan task's result source (the window busy, Stop cancels, the progress bar
 // follows the file) and shows it as a scan; File > Save Scan As writes the shown
-// result. A result opened from a file may describe another
+// result on a worker thread. A result opened from a file may describe another
 // machine: the title says where it came from and when it was scanned, Trash and
 // Delete are refused, and Open, Reveal and Properties act only on paths that
 // exist here (as they always check).
@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QProgressBar>
 #include <QToolButton>
 
 namespace {
@@ -64,30 +66,61 @@ bool TfrmMain::OpenSavedScan(const QString &path)
 
 bool TfrmMain::SaveScanAs(const QString &path)
 {
-    if (!FResult.FRoot || !btnScan->isEnabled())
+    if (!FResult.FRoot || !btnScan->isEnabled() || Saving())
         return false;
+    // The tree is read by the worker while the window goes on: what could
+    // change or free it (a scan, opening a saved scan, Trash, Delete) waits.
+    btnScan->setEnabled(false);
+    Scan1->setEnabled(false);
+    OpenSavedScan1->setEnabled(false);
     SetBusyCursor();
+    pb->setRange(0, 0);
     SetStatus(FormatText(Translate(u"Saving %s..."), {path}));
-    try {
-        qs::savedscan::WriteSavedScan(*FResult.FRoot, path,
-                                      qs::savedscan::TSavedScanInfo{{}, {}, ScannedAt()});
-    } catch (const qs::savedscan::ESavedScanError &e) {
-        RestoreCursor();
-        SetStatus(Translate(u"Ready"));
-        QMessageBox::critical(this, QCoreApplication::applicationName(),
-                              FormatText(Translate(u"Cannot save the scan to %s:"), {path}) +
-                                  kLineBreak + e.Text());
-        return false;
-    }
-    RestoreCursor();
-    SetStatus(FormatText(Translate(u"Saved to %s"), {path}));
+    const TDirNode *root = FResult.FRoot.get();
+    const qs::savedscan::TSavedScanInfo info{{}, {}, ScannedAt()};
+    FSaveThread = std::thread([this, root, path, info] {
+        QString error;
+        try {
+            qs::savedscan::WriteSavedScan(*root, path, info);
+        } catch (const qs::savedscan::ESavedScanError &e) {
+            error = e.Text();
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        // Dropped by Qt if the window is gone; it joins this thread first.
+        QMetaObject::invokeMethod(
+            this, [this, path, error] { SaveFinished(path, error); }, Qt::QueuedConnection);
+    });
+    UpdateResultOrigin(); // Save, Trash and Delete wait for the worker
     return true;
+}
+
+void TfrmMain::SaveFinished(const QString &path, const QString &error)
+{
+    if (FSaveThread.joinable())
+        FSaveThread.join();
+    if (FState.ShuttingDown)
+        return;
+    RestoreCursor();
+    ResetProgressBar();
+    btnScan->setEnabled(true);
+    Scan1->setEnabled(true);
+    OpenSavedScan1->setEnabled(true);
+    UpdateResultOrigin();
+    if (error.isEmpty()) {
+        SetStatus(FormatText(Translate(u"Saved to %s"), {path}));
+        return;
+    }
+    SetStatus(Translate(u"Ready"));
+    QMessageBox::critical(this, QCoreApplication::applicationName(),
+                          FormatText(Translate(u"Cannot save the scan to %s:"), {path}) +
+                              kLineBreak + error);
 }
 
 void TfrmMain::UpdateResultOrigin()
 {
-    SaveScanAs1->setEnabled(btnScan->isEnabled() && FResult.FRoot != nullptr);
-    const bool removable = !ResultFromSavedScan();
+    SaveScanAs1->setEnabled(btnScan->isEnabled() && FResult.FRoot != nullptr && !Saving());
+    const bool removable = !ResultFromSavedScan() && !Saving();
     RemovetoRecycleBin1->setEnabled(removable);
     RemoveCompletely1->setEnabled(removable);
     btnRemoveToRecycleBin->setEnabled(removable);
@@ -116,6 +149,8 @@ qint64 TfrmMain::ScannedAt() const
 
 bool TfrmMain::RefuseRemovalFromSavedScan()
 {
+    if (Saving())
+        return true; // the commands are disabled meanwhile; a queued one waits
     if (!ResultFromSavedScan())
         return false;
     QMessageBox::critical(this, QCoreApplication::applicationName(),

@@ -352,6 +352,9 @@ void TfrmMain::FormDestroy()
         FTask->WaitFor(kCloseWaitMs);
         FTask->Detach();
     }
+    // A save reads the tree until it ends (well under a second a million files).
+    if (FSaveThread.joinable())
+        FSaveThread.join();
     RestoreCursor();
     // The views point into the tree: empty them, and let the modes go, before
     // the tree goes.

@@ -157,7 +157,18 @@ TEST_F(SavedScanWindow, SavesTheShownScanAndReadsItBack)
     answer = files.Path() + QStringLiteral("/mine.json");
     Trigger(frame->SaveScanAs1);
     EXPECT_EQ(pickedForSave, QList<bool>{true});
-    EXPECT_EQ(Status(), "Saved to " + answer);
+    // The file is written on a worker: until it is done, the window says so and
+    // nothing that would change or free the tree can start.
+    EXPECT_EQ(Status(), "Saving " + answer + "...");
+    for (const QAction *entry : {frame->Scan1, frame->OpenSavedScan1, frame->SaveScanAs1,
+                                 frame->RemovetoRecycleBin1, frame->RemoveCompletely1})
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+    EXPECT_FALSE(frame->btnRemove->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Saved to " + answer; }, 10000))
+        << Status().toStdString();
+    for (const QAction *entry : {frame->Scan1, frame->OpenSavedScan1, frame->SaveScanAs1,
+                                 frame->RemovetoRecycleBin1, frame->RemoveCompletely1})
+        EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
 
     const qs::savedscan::TSavedScan read = qs::savedscan::ReadSavedScan(answer);
     ASSERT_TRUE(read.Root);
@@ -172,6 +183,18 @@ TEST_F(SavedScanWindow, SavesTheShownScanAndReadsItBack)
     EXPECT_TRUE(boxes.messageTexts.last().startsWith("Cannot save the scan to " + answer))
         << boxes.messageTexts.last().toStdString();
     EXPECT_TRUE(frame->Result().FRoot);
+}
+
+TEST_F(SavedScanWindow, ClosingTheWindowWhileSavingLetsTheFileFinish)
+{
+    ScanFolder(tree.Path());
+    answer = files.Path() + QStringLiteral("/closing.json");
+    Trigger(frame->SaveScanAs1);
+    frame->close();
+    frame.reset(); // the tree goes with the window, after the writer
+    const qs::savedscan::TSavedScan read = qs::savedscan::ReadSavedScan(answer);
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(read.Root->TotalFiles, 4);
 }
 
 TEST_F(SavedScanWindow, ADamagedFileShowsWhereAndLeavesNoResult)
