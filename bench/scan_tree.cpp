@@ -37,10 +37,12 @@ int main(int argc, char **argv)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("folder=%s\nfiles=%lld\nfolders=%lld\nbytes=%lld\nextensions=%zu\nseconds=%.3f\n"
-                "max_rss_kb=%ld\n",
+    std::printf("folder=%s\nfiles=%lld\nfolders=%lld\nbytes=%lld\nseconds=%.3f\nmax_rss_kb=%ld\n",
                 qPrintable(root->FullPath()), static_cast<long long>(root->TotalFiles),
                 static_cast<long long>(root->TotalDirs), static_cast<long long>(root->TotalSize),
-                root->ExtStats.Count(), secs, ru.ru_maxrss);
+                secs, ru.ru_maxrss);
+    // The process ends here and the system takes the memory back whole; freeing
+    // a million nodes one by one first would only add to the measured time.
+    [[maybe_unused]] TDirNode *kept = root.release();
     return 0;
 }

@@ -243,10 +243,11 @@ void TFilesInFoldersView::PopulateFileExtensions()
     const TBatchUpdate batch(list);
     list->clear();
     const TDirNode *root = FResult.FRoot.get();
-    if (!root || root->ExtStats.IsEmpty())
+    const TExtStats stats = root ? root->ExtStats() : TExtStats(); // counted here, once
+    if (stats.IsEmpty())
         return;
     QList<QTreeWidgetItem *> rows;
-    for (const TExtStatPair &stat : root->ExtStats.ToSortedArrayByBytesDesc()) {
+    for (const TExtStatPair &stat : stats.ToSortedArrayByBytesDesc()) {
         auto *row = new TExtIconItem(
             {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)}, 0,
             stat.Ext, FIcons);

@@ -380,14 +380,14 @@ private:
         auto it = FExts.find(raw);
         if (it == FExts.end()) {
             const QString ext = qs::platform::LocaleLower(qs::platform::DecodeFileName(raw));
-            it = FExts.emplace(std::string(raw), std::make_pair(InternExt(ext), ExtKeyId(ext)))
-                     .first;
+            it = FExts.emplace(std::string(raw), InternExt(ext)).first;
         }
         try {
-            parent.AddLeafBytes(name, info.asize, FileTimeOf(info), it->second.first,
-                                it->second.second);
+            parent.AddLeafBytes(name, info.asize, FileTimeOf(info), it->second);
         } catch (const std::length_error &) {
             JsonFail(QStringLiteral("too many file names in one folder"), info.start);
+        } catch (const std::invalid_argument &) {
+            JsonFail(QStringLiteral("a file name with a 0 byte"), info.start);
         }
     }
 
@@ -396,8 +396,8 @@ private:
     qint64 FTotalBytes = 0;
     qint64 FFiles = 0;
     qint64 FFolders = 1;
-    // Raw extension bytes -> (leaf extension id, extension key id).
-    std::unordered_map<std::string, std::pair<TExtId, TExtId>, TStringHash, std::equal_to<>> FExts;
+    // Raw extension bytes -> the id of the lower-cased extension.
+    std::unordered_map<std::string, TExtId, TStringHash, std::equal_to<>> FExts;
 };
 
 } // namespace

@@ -104,7 +104,6 @@ public:
         // stealEnd on other walkers took them; between, either may take one.
         quint32 ownerChild = 0;
         quint32 stealEnd = 0;
-        std::vector<TExtStats::Entry> ext; // the own files' counters
         std::vector<Word> pathState;       // the matcher after "path/"
         std::vector<Word> fileStart;       // pathState plus the matcher's start
         const MountNode *mounts = nullptr; // mount points below, by name
@@ -234,11 +233,10 @@ private:
         f.broken = false;
         f.next = 0;
         f.childCursor = 0;
-        f.ext.clear();
         if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts))
             f.listing.Clear();
         node->Leaves.reserve(f.listing.FileCount);
-        node->FLeafNames.reserve(f.listing.FileNameBytes);
+        node->ReserveNames(f.listing.FileNameBytes + f.listing.FileCount);
         node->Children.reserve(f.listing.FolderCount);
         for (const quint32 index : f.listing.Folders) {
             auto child = TDirNode::MakeChildFolder(
@@ -319,13 +317,11 @@ private:
         Publish(top);
     }
 
-    // The folder on top is done: combine its files' counters and step back to
-    // its parent, opening the parent again if it gave up its descriptor.
+    // The folder on top is done: step back to its parent, opening the parent
+    // again if it gave up its descriptor.
     void Leave()
     {
         Frame &f = Frames[Top - 1];
-        f.node->ExtStats.AssignCombined(std::move(f.ext));
-        f.ext = {};
         std::lock_guard guard(Lock);
         if (f.ownerChild < f.stealEnd) {
             // Stopped early: the sub-folders nobody came to were never entered.
@@ -375,25 +371,16 @@ private:
         if (IsExcluded(name, f, size, entry.Modified))
             return;
         TDirNode &node = *f.node;
-        TExtId keyId = 0;
         TFileLeaf leaf;
         leaf.FParent = &node;
-        leaf.FNameOffset = static_cast<quint32>(node.FLeafNames.size());
-        leaf.FNameLength = static_cast<quint16>(name.size());
-        leaf.FExt = ExtIdOf(name, keyId);
+        leaf.FNameOffset = node.AppendName(name);
+        leaf.FExt = ExtIdOf(name);
         leaf.Size = size;
         leaf.ModifiedFT = entry.Modified;
-        node.FLeafNames.append(name);
         node.Leaves.push_back(leaf);
         node.TotalSize += size;
         node.TotalFiles += 1;
         ++Files;
-        if (!f.ext.empty() && f.ext.back().Key == keyId) {
-            f.ext.back().Stat.Bytes += size;
-            f.ext.back().Stat.Files += 1;
-        } else {
-            f.ext.push_back(TExtStats::Entry{keyId, {size, 1}});
-        }
     }
 
     bool IsExcluded(std::string_view name, const Frame &frame, qint64 size, FILETIME lastWrite)
@@ -427,7 +414,7 @@ private:
         return Sh.matcher.Accepts(FileState.data());
     }
 
-    TExtId ExtIdOf(std::string_view name, TExtId &keyId)
+    TExtId ExtIdOf(std::string_view name)
     {
         const size_t dot = name.rfind('.');
         const std::string_view raw =
@@ -435,11 +422,9 @@ private:
         auto it = Exts.find(raw);
         if (it == Exts.end()) {
             const QString ext = qs::platform::LocaleLower(qs::platform::DecodeFileName(raw));
-            it =
-                Exts.emplace(std::string(raw), std::make_pair(InternExt(ext), ExtKeyId(ext))).first;
+            it = Exts.emplace(std::string(raw), InternExt(ext)).first;
         }
-        keyId = it->second.second;
-        return it->second.first;
+        return it->second;
     }
 
     std::mutex Lock;          // guards Top, LowHint, the frames' descriptors and child bounds
@@ -449,9 +434,9 @@ private:
 
     int ProgressCountdown = kProgressStride;
     std::vector<char> DirentBuffer;
-    // Raw extension bytes -> (leaf extension id, extension key id): the locale's
+    // Raw extension bytes -> the lower-cased extension's id: the locale's
     // lower-case mapping runs once per distinct extension, not once per file.
-    std::unordered_map<std::string, std::pair<TExtId, TExtId>, StringHash, std::equal_to<>> Exts;
+    std::unordered_map<std::string, TExtId, StringHash, std::equal_to<>> Exts;
     std::vector<Word> FileState, StolenState;
     QString DecodeScratch;
 };
@@ -498,9 +483,9 @@ void TDiskScanner::DoProgress(Walker &walker, const TDirNode *folder)
 
 namespace {
 
-// Adds every sub-tree's totals and extension counters to its folder, deepest
-// first. The walkers filled in each folder's own files only, so that no
-// folder waits for sub-folders that other threads walk.
+// Adds every sub-tree's totals to its folder, deepest first. The walkers
+// filled in each folder's own files only, so that no folder waits for
+// sub-folders that other threads walk.
 void AddUpTotals(TDirNode &root)
 {
     struct Pending
@@ -509,7 +494,6 @@ void AddUpTotals(TDirNode &root)
         size_t next;
     };
     std::vector<Pending> stack{{&root, 0}};
-    std::vector<TExtStats::Entry> ext;
     while (!stack.empty()) {
         Pending &p = stack.back();
         if (p.next < p.node->Children.size()) {
@@ -519,18 +503,11 @@ void AddUpTotals(TDirNode &root)
         }
         TDirNode &node = *p.node;
         stack.pop_back();
-        if (node.Children.empty())
-            continue;
-        ext = node.ExtStats.Entries();
         for (const auto &child : node.Children) {
             node.TotalSize += child->TotalSize;
             node.TotalFiles += child->TotalFiles;
             node.TotalDirs += child->TotalDirs;
-            const auto &entries = child->ExtStats.Entries();
-            ext.insert(ext.end(), entries.begin(), entries.end());
         }
-        node.ExtStats.AssignCombined(std::move(ext));
-        ext = {};
     }
 }
 

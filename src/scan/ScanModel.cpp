@@ -4,6 +4,7 @@
 #include "platform/TextKeys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 // --- TExtStats --------------------------------------------------------------
@@ -100,7 +101,7 @@ bool TExtStats::Find(const QString &key, TExtStat &out) const
 
 std::string_view TFileLeaf::NameBytes() const
 {
-    return std::string_view(FParent->FLeafNames).substr(FNameOffset, FNameLength);
+    return std::string_view(FParent->FNames.get() + FNameOffset); // up to its 0 byte
 }
 
 QString TFileLeaf::Name() const
@@ -117,13 +118,6 @@ QString TFileLeaf::FullPath() const
         path += u'/';
     qs::platform::AppendDecodedFileName(path, NameBytes());
     return path;
-}
-
-TDateTime TFileLeaf::GetModifiedDateTime()
-{
-    if (Modified == 0)
-        Modified = FileTimeToLocalDateTime(ModifiedFT);
-    return Modified;
 }
 
 // --- TDirNode ----------------------------------------------------------------
@@ -153,7 +147,8 @@ QString FolderNameOfPath(const QString &fullPath)
 std::unique_ptr<TDirNode> TDirNode::MakeFolder(const QString &fullPath)
 {
     auto node = std::make_unique<TDirNode>();
-    node->FBasePath = fullPath;
+    if (!fullPath.isEmpty()) // an empty path keeps none: the node goes by its Name
+        node->FBasePath = std::make_unique<QString>(fullPath);
     node->Name = FolderNameOfPath(fullPath);
     node->TotalDirs = 1;
     return node;
@@ -173,11 +168,11 @@ void TDirNode::AppendFullPath(QString &out) const
     // on the way back down. No recursion: a chain may be any number of levels deep.
     std::vector<const TDirNode *> chain;
     const TDirNode *node = this;
-    while (node->FBasePath.isEmpty() && node->FParent) {
+    while (!node->FBasePath && node->FParent) {
         chain.push_back(node);
         node = node->FParent;
     }
-    out += node->FBasePath.isEmpty() ? node->Name : node->FBasePath;
+    out += node->FBasePath ? *node->FBasePath : node->Name;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!out.endsWith(u'/'))
             out += u'/';
@@ -199,45 +194,110 @@ TFileLeaf &TDirNode::AddLeaf(const QString &name, qint64 size, FILETIME modified
     const QString ext = dot >= 0 ? qs::platform::LocaleLower(name.mid(dot)) : QString();
     const QByteArray bytes = qs::platform::EncodeFileName(name);
     return AddLeafBytes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                        size, modified, InternExt(ext), ExtKeyId(ext));
+                        size, modified, InternExt(ext));
 }
 
-TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext,
-                                  TExtId extKey)
+void TDirNode::ReserveNames(size_t bytes)
 {
-    if (name.size() > 0xFFFF || FLeafNames.size() + name.size() > 0xFFFFFFFFu)
+    if (FNamesSize + bytes <= FNamesCapacity)
+        return;
+    if (FNamesSize + bytes > 0xFFFFFFFFu)
+        throw std::length_error("too many file names in one folder for the scan model");
+    const auto capacity = static_cast<quint32>(FNamesSize + bytes);
+    auto names = std::make_unique_for_overwrite<char[]>(capacity);
+    if (FNamesSize > 0)
+        std::memcpy(names.get(), FNames.get(), FNamesSize);
+    FNames = std::move(names);
+    FNamesCapacity = capacity;
+}
+
+quint32 TDirNode::AppendName(std::string_view name)
+{
+    if (FNamesSize + name.size() + 1 > FNamesCapacity) // grow by half at least
+        ReserveNames(std::max<size_t>(name.size() + 1, FNamesCapacity / 2 + 16));
+    const quint32 offset = FNamesSize;
+    std::memcpy(FNames.get() + offset, name.data(), name.size());
+    FNames[offset + name.size()] = '\0';
+    FNamesSize = static_cast<quint32>(offset + name.size() + 1);
+    return offset;
+}
+
+void TDirNode::TrimStorage()
+{
+    Leaves.shrink_to_fit();
+    Children.shrink_to_fit();
+    if (FNamesCapacity > FNamesSize) {
+        auto names = std::make_unique_for_overwrite<char[]>(FNamesSize);
+        if (FNamesSize > 0)
+            std::memcpy(names.get(), FNames.get(), FNamesSize);
+        FNames = std::move(names);
+        FNamesCapacity = FNamesSize;
+    }
+}
+
+TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext)
+{
+    if (name.size() > 0xFFFF)
         throw std::length_error("file name too long for the scan model");
+    if (name.find('\0') != std::string_view::npos)
+        throw std::invalid_argument("file name with a 0 byte");
     TFileLeaf leaf;
     leaf.FParent = this;
-    leaf.FNameOffset = static_cast<quint32>(FLeafNames.size());
-    leaf.FNameLength = static_cast<quint16>(name.size());
-    FLeafNames.append(name);
+    leaf.FNameOffset = AppendName(name);
     leaf.Size = size;
     leaf.ModifiedFT = modified;
     leaf.FExt = ext;
-
     Leaves.push_back(leaf);
     TotalSize += size;
     TotalFiles += 1;
-    ExtStats.AddFileKey(extKey, size);
     return Leaves.back();
 }
 
 TDirNode &TDirNode::AddChild(std::unique_ptr<TDirNode> child)
 {
     child->FParent = this;
-    if (!child->FBasePath.isEmpty()) {
+    if (child->FBasePath) {
         QString derived = FullPath();
         if (!derived.endsWith(u'/'))
             derived += u'/';
         derived += child->Name;
-        if (derived == child->FBasePath)
-            child->FBasePath.clear();
+        if (derived == *child->FBasePath)
+            child->FBasePath.reset();
     }
+    child->TrimStorage();
     TotalSize += child->TotalSize;
     TotalFiles += child->TotalFiles;
     TotalDirs += child->TotalDirs;
-    ExtStats.MergeFrom(&child->ExtStats);
     Children.push_back(std::move(child));
     return *Children.back();
+}
+
+TExtStats TDirNode::ExtStats() const
+{
+    // Leaves carry the id of their lower-cased extension; the key of each id is
+    // looked up once. Counters are gathered per id, then combined per key.
+    std::vector<TExtStats::Entry> byExt;
+    std::vector<const TDirNode *> stack{this};
+    while (!stack.empty()) {
+        const TDirNode *node = stack.back();
+        stack.pop_back();
+        for (const TFileLeaf &leaf : node->Leaves) {
+            if (leaf.FExt >= byExt.size())
+                byExt.resize(leaf.FExt + 1);
+            TExtStat &stat = byExt[leaf.FExt].Stat;
+            stat.Bytes += leaf.Size;
+            stat.Files += 1;
+        }
+        for (const auto &child : node->Children)
+            stack.push_back(child.get());
+    }
+    std::vector<TExtStats::Entry> byKey;
+    for (size_t id = 0; id < byExt.size(); ++id) {
+        if (byExt[id].Stat.Files == 0)
+            continue;
+        byKey.push_back({ExtKeyId(ExtText(TExtId(id))), byExt[id].Stat});
+    }
+    TExtStats stats;
+    stats.AssignCombined(std::move(byKey));
+    return stats;
 }

@@ -1,18 +1,22 @@
 // The in-memory model of one scan.
 //
 // TScanContext carries the options and the cancellation flag from the window to
-// the scanner. TDirNode is a folder with its subtree totals, its sub-folders,
-// its own files (TFileLeaf) and the per-extension counters of its whole subtree
-// (TExtStats). A node owns everything below it; every other structure in the
-// program holds plain pointers into the tree and is cleared before the tree.
+// the scanner. TDirNode is a folder with its subtree totals, its sub-folders and
+// its own files (TFileLeaf); the per-extension counters of its subtree
+// (TExtStats) are counted when asked for. A node owns everything below it; every
+// other structure in the program holds plain pointers into the tree and is
+// cleared before the tree.
 //
 // Memory is the design constraint here: disks hold millions of files, so a leaf
-// stores no strings of its own. Its name lives as the kernel's bytes in a buffer
-// of its folder, its full path is derived from the folder, and its extension is
-// an id into a process-wide table of interned extension texts. The accessors
-// Name(), FullPath() and Ext() give the texts back. A folder stores only its
-// Name; its FullPath() is derived from its ancestors (a scan's root keeps the
-// path it was scanned under).
+// is 32 bytes and stores no strings of its own. Its name lives as the kernel's
+// bytes in a buffer of its folder, its full path is derived from the folder, its
+// extension is an id into a process-wide table of interned extension texts, and
+// its local time is converted from the file time when asked for. The accessors
+// Name(), FullPath(), Ext() and GetModifiedDateTime() give the values back. A
+// folder stores only its Name; its FullPath() is derived from its ancestors (a
+// scan's root keeps the path it was scanned under). A folder keeps no table of
+// extensions either: a table per folder for its whole subtree costs more than
+// the files themselves on a deep tree, and the views ask for one folder's only.
 #pragma once
 
 #include "platform/Clock.h"
@@ -123,21 +127,22 @@ public:
     TExtId ExtId() const { return FExt; }
     TDirNode *Parent() const { return FParent; }
 
-    // The local last-write time, converted on first use and cached.
-    TDateTime GetModifiedDateTime();
+    // The local last-write time (0 for none), converted from ModifiedFT.
+    TDateTime GetModifiedDateTime() const { return FileTimeToLocalDateTime(ModifiedFT); }
 
     qint64 Size = 0;
-    TDateTime Modified = 0;
     FILETIME ModifiedFT = 0;
 
 private:
     friend class TDirNode;
     friend class TDiskScanner;
     TDirNode *FParent = nullptr;
-    quint32 FNameOffset = 0;
-    quint16 FNameLength = 0;
+    quint32 FNameOffset = 0; // into the folder's names; each ends with a 0 byte
     TExtId FExt = 0;
 };
+
+// A leaf is what a million files cost most of: keep it at 32 bytes.
+static_assert(sizeof(TFileLeaf) == 32);
 
 // ---------------------------------------------------------------------------
 // One folder and its subtree.
@@ -156,24 +161,28 @@ public:
     // A sub-folder node known only by its name (its path comes from its parent).
     static std::unique_ptr<TDirNode> MakeChildFolder(const QString &name);
 
-    // Appends a file to this folder and counts it in this node's totals and
-    // extension counters (not in the ancestors': build trees bottom-up).
+    // Appends a file to this folder and counts it in this node's totals (not in
+    // the ancestors': build trees bottom-up).
     TFileLeaf &AddLeaf(const QString &name, qint64 size, FILETIME modified = 0);
-    // The same for a name given as the kernel's bytes (at most 65535 of them),
-    // with the ids of its lower-cased extension and of its extension key already
-    // worked out: readers that add millions of files look those up once per
-    // distinct extension instead of once per file.
-    TFileLeaf &AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext,
-                            TExtId extKey);
-    // Appends a finished sub-folder and adds its totals and counters to this node.
+    // The same for a name given as the kernel's bytes (at most 65535 of them, no
+    // 0 byte), with the id of its lower-cased extension already worked out:
+    // readers that add millions of files look it up once per distinct extension
+    // instead of once per file.
+    TFileLeaf &AddLeafBytes(std::string_view name, qint64 size, FILETIME modified, TExtId ext);
+    // Appends a finished sub-folder and adds its totals to this node; the
+    // sub-folder's storage is trimmed to its size.
     TDirNode &AddChild(std::unique_ptr<TDirNode> child);
+
+    // The per-extension counters of the whole subtree, counted now: time in
+    // proportion to the subtree's files.
+    TExtStats ExtStats() const;
 
     TDirNode *Parent() const { return FParent; }
     // The folder's path without a trailing '/' (except the root "/").
     QString FullPath() const;
     // True when the node keeps its own path (a scan's root); otherwise its path
     // is its parent's path, a '/' unless that ends in one, and Name.
-    bool HasOwnPath() const { return !FBasePath.isEmpty() || !FParent; }
+    bool HasOwnPath() const { return FBasePath || !FParent; }
 
     QString Name;
     qint64 TotalSize = 0;
@@ -181,17 +190,23 @@ public:
     qint64 TotalDirs = 0;
     std::vector<std::unique_ptr<TDirNode>> Children;
     std::vector<TFileLeaf> Leaves;
-    TExtStats ExtStats;
 
 private:
     friend class TFileLeaf;
     friend class TDiskScanner;
     void AppendFullPath(QString &out) const;
+    // Room for `bytes` more bytes of names (each name takes its length plus 1).
+    void ReserveNames(size_t bytes);
+    quint32 AppendName(std::string_view name);
+    void TrimStorage();
+
     TDirNode *FParent = nullptr;
     // Set on nodes whose path is not their parent's path plus Name (scan roots).
-    QString FBasePath;
-    // The names of Leaves, back to back, as the kernel's bytes.
-    std::string FLeafNames;
+    std::unique_ptr<QString> FBasePath;
+    // The names of Leaves as the kernel's bytes, each followed by a 0 byte.
+    std::unique_ptr<char[]> FNames;
+    quint32 FNamesSize = 0;
+    quint32 FNamesCapacity = 0;
 };
 
 // The folder name of a path: the text after the last '/'; the path itself when

@@ -114,7 +114,7 @@ TEST_F(Interop, NcduExportOpensAsOurScan)
                                              .arg(scanned->TotalSize)
                                              .arg(scanned->TotalFiles - 1)
                                              .arg(scanned->TotalDirs)
-                                             .arg(scanned->ExtStats.Count()));
+                                             .arg(scanned->ExtStats().Count()));
             const QStringList got = TreeListing(*read.Root, qs::test::TListingTimes::None);
             EXPECT_EQ(got, withoutPipe);
         }

@@ -36,7 +36,7 @@ QStringList TreeListing(const TDirNode &root, TListingTimes times)
                      .arg(node->TotalSize)
                      .arg(node->TotalFiles)
                      .arg(node->TotalDirs)
-                     .arg(node->ExtStats.Count());
+                     .arg(node->ExtStats().Count());
         for (TFileLeaf &leaf : const_cast<TDirNode *>(node)->Leaves) {
             const qint64 seconds =
                 leaf.ModifiedFT == 0 || times == TListingTimes::None

@@ -41,7 +41,8 @@ qint64 CheckInvariants(const TDirNode &node)
         size += child->TotalSize;
         files += child->TotalFiles;
         dirs += child->TotalDirs;
-        for (const auto &e : child->ExtStats.Entries()) {
+        const TExtStats childStats = child->ExtStats();
+        for (const auto &e : childStats.Entries()) {
             auto &agg = exts[ExtText(e.Key)];
             agg.Bytes += e.Stat.Bytes;
             agg.Files += e.Stat.Files;
@@ -50,10 +51,11 @@ qint64 CheckInvariants(const TDirNode &node)
     EXPECT_EQ(node.TotalSize, size) << node.FullPath().toStdString();
     EXPECT_EQ(node.TotalFiles, files) << node.FullPath().toStdString();
     EXPECT_EQ(node.TotalDirs, dirs) << node.FullPath().toStdString();
-    EXPECT_EQ(node.ExtStats.Count(), exts.size()) << node.FullPath().toStdString();
+    const TExtStats stats = node.ExtStats();
+    EXPECT_EQ(stats.Count(), exts.size()) << node.FullPath().toStdString();
     for (const auto &[key, stat] : exts) {
         TExtStat got;
-        EXPECT_TRUE(node.ExtStats.Find(key, got)) << key.toStdString();
+        EXPECT_TRUE(stats.Find(key, got)) << key.toStdString();
         EXPECT_EQ(got.Bytes, stat.Bytes);
         EXPECT_EQ(got.Files, stat.Files);
     }
@@ -209,7 +211,7 @@ TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("b.TXT"))->Ext(), QStringLiteral(".txt"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("c.tar.gz"))->Ext(), QStringLiteral(".gz"));
     TExtStat gz;
-    EXPECT_TRUE(root->ExtStats.Find(QStringLiteral(".gz"), gz));
+    EXPECT_TRUE(root->ExtStats().Find(QStringLiteral(".gz"), gz));
     EXPECT_EQ(gz.Bytes, 123456789);
 }
 
@@ -657,7 +659,7 @@ TEST(DiskScanner, HundredThousandEntriesInOneFolder)
     ASSERT_TRUE(root);
     ASSERT_EQ(root->Children.size(), 1u);
     EXPECT_EQ(root->Children[0]->Leaves.size(), 100000u);
-    EXPECT_EQ(root->ExtStats.Count(), 50u);
+    EXPECT_EQ(root->ExtStats().Count(), 50u);
     CheckInvariants(*root);
 }
 
@@ -671,7 +673,8 @@ void Describe(const TDirNode &node, QStringList &out)
                .arg(node.TotalSize)
                .arg(node.TotalFiles)
                .arg(node.TotalDirs);
-    for (const auto &e : node.ExtStats.Entries())
+    const TExtStats stats = node.ExtStats();
+    for (const auto &e : stats.Entries())
         out << QStringLiteral("E %1 %2 %3").arg(ExtText(e.Key)).arg(e.Stat.Bytes).arg(e.Stat.Files);
     for (const TFileLeaf &leaf : node.Leaves)
         out << QStringLiteral("F %1 %2").arg(leaf.FullPath()).arg(leaf.Size);

@@ -1,6 +1,9 @@
 #include "scan/ScanModel.h"
+#include "scan/TreeShaping.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -68,7 +71,34 @@ TEST(FileLeaf, ZeroTimeConvertsToNoDateEveryTime)
     TFileLeaf &leaf = node->AddLeaf(QStringLiteral("a.bin"), 3, 0);
     EXPECT_EQ(leaf.GetModifiedDateTime(), 0.0);
     EXPECT_EQ(leaf.GetModifiedDateTime(), 0.0);
-    EXPECT_EQ(leaf.Modified, 0.0);
+    // A real time converts on every call, to the same local time.
+    const TFileLeaf &dated =
+        node->AddLeaf(QStringLiteral("b.bin"), 1, qs::platform::FileTimeFromUnix(1600000000, 0));
+    EXPECT_GT(dated.GetModifiedDateTime(), 0.0);
+    EXPECT_EQ(dated.GetModifiedDateTime(), FileTimeToLocalDateTime(dated.ModifiedFT));
+}
+
+// Names live back to back in the folder's buffer, each ended by a 0 byte, so
+// they survive the buffer growing and the leaves being sorted.
+TEST(FileLeaf, NamesSurviveGrowthAndSorting)
+{
+    auto node = TDirNode::MakeFolder(QStringLiteral("/data"));
+    for (int i = 0; i < 1000; ++i) // sizes in reverse order of names, names of varied length
+        node->AddLeaf(QString(i % 7 + 1, QChar(u'a' + i % 26)) + QString::number(i) +
+                          QStringLiteral(".x"),
+                      1000 - i);
+    node->AddLeaf(QString::fromUtf8("\xc3\xa9t\xc3\xa9"), 5000);
+    SortTreeBySize(*node);
+    ASSERT_EQ(node->Leaves.size(), 1001u);
+    EXPECT_EQ(node->Leaves[0].Name(), QString::fromUtf8("\xc3\xa9t\xc3\xa9"));
+    for (size_t k = 1; k < node->Leaves.size(); ++k) {
+        const int i = 1000 - int(node->Leaves[k].Size);
+        EXPECT_EQ(node->Leaves[k].Name(), QString(i % 7 + 1, QChar(u'a' + i % 26)) +
+                                              QString::number(i) + QStringLiteral(".x"));
+        EXPECT_EQ(node->Leaves[k].Ext(), QStringLiteral(".x"));
+    }
+    // The kernel never lists a name with a 0 byte; a reader must not store one.
+    EXPECT_THROW(node->AddLeafBytes(std::string_view("a\0b", 3), 1, 0, 0), std::invalid_argument);
 }
 
 TEST(DirNode, FreshNodeIsEmptyAndBuiltTreesKeepTheirTotals)
@@ -89,8 +119,8 @@ TEST(DirNode, FreshNodeIsEmptyAndBuiltTreesKeepTheirTotals)
     EXPECT_EQ(root->TotalSize, 12);
     EXPECT_EQ(root->TotalFiles, 2);
     EXPECT_EQ(root->TotalDirs, 2);
-    EXPECT_EQ(StatOf(root->ExtStats, ".me").Bytes, 7);
-    EXPECT_EQ(StatOf(root->ExtStats, "(none)").Bytes, 5);
+    EXPECT_EQ(StatOf(root->ExtStats(), ".me").Bytes, 7);
+    EXPECT_EQ(StatOf(root->ExtStats(), "(none)").Bytes, 5);
     EXPECT_EQ(root->Leaves[0].FullPath(), QStringLiteral("/noext"));
     EXPECT_EQ(docs.Leaves[0].FullPath(), QStringLiteral("/docs/Read.ME"));
     EXPECT_EQ(docs.Leaves[0].Ext(), QStringLiteral(".me"));
