@@ -27,7 +27,7 @@ namespace {
 
 qint64 TotalOf(const TDupGroup &group)
 {
-    return qint64(group.Files.size()) * group.Size;
+    return SaturatingMul(qint64(group.Files.size()), group.Size);
 }
 
 // 64-bit FNV-1a over the upper-cased code units of a file's name: the name part

@@ -197,6 +197,6 @@ void TfrmMain::BuildDisplayFiles()
     FResult.FDisplayFiles.assign(FResult.FAllFiles.begin(), FResult.FAllFiles.begin() + count);
     qint64 total = 0;
     for (const TFileLeaf *leaf : FResult.FDisplayFiles)
-        total += leaf->Size;
+        total = SaturatingAdd(total, leaf->Size);
     FResult.FDisplayTotalBytes = total;
 }

@@ -341,9 +341,9 @@ void TOnlyFilesView::PopulateExtList()
         const TExtId id = f->ExtId();
         if (id >= byId.size())
             byId.resize(size_t(id) + 1);
-        byId[id].Bytes += f->Size;
+        byId[id].Bytes = SaturatingAdd(byId[id].Bytes, f->Size);
         byId[id].Files += 1;
-        total += f->Size;
+        total = SaturatingAdd(total, f->Size);
     }
     QHash<QString, TExtAgg> byKey;
     for (size_t id = 0; id < byId.size(); ++id) {
@@ -353,7 +353,7 @@ void TOnlyFilesView::PopulateExtList()
         auto it = byKey.find(key);
         if (it == byKey.end())
             it = byKey.insert(key, TExtAgg{0, 0, TTreemapLayout::ColorForExt(key)});
-        it->Bytes += byId[id].Bytes;
+        it->Bytes = SaturatingAdd(it->Bytes, byId[id].Bytes);
         it->Files += byId[id].Files;
     }
     std::vector<std::pair<QString, TExtAgg>> entries;

@@ -330,7 +330,7 @@ void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
         return;
     qint64 sum = 0;
     for (const auto &child : root->Children)
-        sum += child->TotalSize;
+        sum = SaturatingAdd(sum, child->TotalSize);
     // The result's sub-folders are largest first.
     QList<QTreeWidgetItem *> rows;
     const QIcon folderIcon = FIcons.GetSysIconIndex(QString(), true);

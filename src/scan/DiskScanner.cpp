@@ -367,7 +367,7 @@ private:
     void AddFile(Frame &f, const TFolderEntry &entry, std::string_view name)
     {
         const qint64 size = entry.Size;
-        Bytes += size;
+        Bytes = SaturatingAdd(Bytes, size);
         if (IsExcluded(name, f, size, entry.Modified))
             return;
         TDirNode &node = *f.node;
@@ -378,7 +378,7 @@ private:
         leaf.Size = size;
         leaf.ModifiedFT = entry.Modified;
         node.Leaves.push_back(leaf);
-        node.TotalSize += size;
+        node.TotalSize = SaturatingAdd(node.TotalSize, size);
         node.TotalFiles += 1;
         ++Files;
     }
@@ -504,7 +504,7 @@ void AddUpTotals(TDirNode &root)
         TDirNode &node = *p.node;
         stack.pop_back();
         for (const auto &child : node.Children) {
-            node.TotalSize += child->TotalSize;
+            node.TotalSize = SaturatingAdd(node.TotalSize, child->TotalSize);
             node.TotalFiles += child->TotalFiles;
             node.TotalDirs += child->TotalDirs;
         }
@@ -611,7 +611,7 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
         }
         FFiles += w->Files;
         FDirs += w->Dirs;
-        FBytes += w->Bytes;
+        FBytes = SaturatingAdd(FBytes, w->Bytes);
     }
     sh.files = 0;
     sh.dirs = 0;

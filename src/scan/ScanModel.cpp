@@ -20,7 +20,7 @@ void TExtStats::AddFileKey(TExtId key, qint64 ASize)
                                [](const Entry &e, TExtId k) { return e.Key < k; });
     if (it == FEntries.end() || it->Key != key)
         it = FEntries.insert(it, Entry{key, {}});
-    it->Stat.Bytes += ASize;
+    it->Stat.Bytes = SaturatingAdd(it->Stat.Bytes, ASize);
     it->Stat.Files += 1;
 }
 
@@ -30,7 +30,7 @@ void TExtStats::MergeFrom(const TExtStats *Src)
         return;
     if (Src == this) {
         for (auto &e : FEntries) {
-            e.Stat.Bytes *= 2;
+            e.Stat.Bytes = SaturatingAdd(e.Stat.Bytes, e.Stat.Bytes);
             e.Stat.Files *= 2;
         }
         return;
@@ -47,7 +47,7 @@ void TExtStats::MergeFrom(const TExtStats *Src)
             merged.push_back(*b++);
         } else {
             Entry e = *a++;
-            e.Stat.Bytes += b->Stat.Bytes;
+            e.Stat.Bytes = SaturatingAdd(e.Stat.Bytes, b->Stat.Bytes);
             e.Stat.Files += b->Stat.Files;
             ++b;
             merged.push_back(e);
@@ -64,7 +64,8 @@ void TExtStats::AssignCombined(std::vector<Entry> &&entries)
     size_t out = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (out > 0 && entries[out - 1].Key == entries[i].Key) {
-            entries[out - 1].Stat.Bytes += entries[i].Stat.Bytes;
+            entries[out - 1].Stat.Bytes =
+                SaturatingAdd(entries[out - 1].Stat.Bytes, entries[i].Stat.Bytes);
             entries[out - 1].Stat.Files += entries[i].Stat.Files;
         } else {
             entries[out++] = entries[i];
@@ -248,7 +249,7 @@ TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME m
     leaf.ModifiedFT = modified;
     leaf.FExt = ext;
     Leaves.push_back(leaf);
-    TotalSize += size;
+    TotalSize = SaturatingAdd(TotalSize, size);
     TotalFiles += 1;
     return Leaves.back();
 }
@@ -265,9 +266,9 @@ TDirNode &TDirNode::AddChild(std::unique_ptr<TDirNode> child)
             child->FBasePath.reset();
     }
     child->TrimStorage();
-    TotalSize += child->TotalSize;
-    TotalFiles += child->TotalFiles;
-    TotalDirs += child->TotalDirs;
+    TotalSize = SaturatingAdd(TotalSize, child->TotalSize);
+    TotalFiles = SaturatingAdd(TotalFiles, child->TotalFiles);
+    TotalDirs = SaturatingAdd(TotalDirs, child->TotalDirs);
     Children.push_back(std::move(child));
     return *Children.back();
 }
@@ -285,7 +286,7 @@ TExtStats TDirNode::ExtStats() const
             if (leaf.FExt >= byExt.size())
                 byExt.resize(leaf.FExt + 1);
             TExtStat &stat = byExt[leaf.FExt].Stat;
-            stat.Bytes += leaf.Size;
+            stat.Bytes = SaturatingAdd(stat.Bytes, leaf.Size);
             stat.Files += 1;
         }
         for (const auto &child : node->Children)

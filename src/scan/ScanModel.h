@@ -17,6 +17,9 @@
 // scan's root keeps the path it was scanned under). A folder keeps no table of
 // extensions either: a table per folder for its whole subtree costs more than
 // the files themselves on a deep tree, and the views ask for one folder's only.
+//
+// Sizes add with saturation: a total that would pass 2^63-1 bytes stays there
+// (sparse files can claim any size).
 #pragma once
 
 #include "platform/Clock.h"
@@ -25,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +39,25 @@ using qs::platform::FileTimeToLocalDateTime;
 using qs::platform::TDateTime;
 
 class TDirNode;
+
+// a + b for sizes and counts, held at the largest (or smallest) qint64 instead
+// of overflowing.
+inline qint64 SaturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+// a * b for non-negative sizes and counts, held at the largest qint64.
+inline qint64 SaturatingMul(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return std::numeric_limits<qint64>::max();
+    return product;
+}
 
 // ---------------------------------------------------------------------------
 // Scan options and cancellation.

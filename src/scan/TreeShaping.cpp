@@ -36,6 +36,6 @@ TFileList FilesBySize(TDirNode &root)
     std::sort(list.Files.begin(), list.Files.end(),
               [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
     for (const TFileLeaf *leaf : list.Files)
-        list.TotalBytes += leaf->Size;
+        list.TotalBytes = SaturatingAdd(list.TotalBytes, leaf->Size);
     return list;
 }

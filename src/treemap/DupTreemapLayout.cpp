@@ -125,11 +125,11 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
             if (c == FColorByFileUpper->cend())
                 continue;
             FDupFiles.push_back({&leaf, c.value()});
-            d.Bytes += leaf.Size;
+            d.Bytes = SaturatingAdd(d.Bytes, leaf.Size);
         }
         d.FileCount = quint32(FDupFiles.size()) - d.FirstFile;
         for (const auto &child : node->Children)
-            d.Bytes += FDupBytesMemo[child.get()].Bytes;
+            d.Bytes = SaturatingAdd(d.Bytes, FDupBytesMemo[child.get()].Bytes);
         FDupBytesMemo[node] = d;
     }
 }

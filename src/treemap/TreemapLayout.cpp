@@ -56,7 +56,7 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
         TFileLeaf *f = Files[i];
         if (!f)
             continue;
-        total += f->Size;
+        total = SaturatingAdd(total, f->Size);
         sorted.push_back({f->Size, f, hasher.Hash(*f), FExtKeys.KeyOf(f->ExtId())});
     }
     if (sorted.empty() || total <= 0)
@@ -78,7 +78,7 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
         const size_t rowEnd = std::min(n, rowBegin + size_t(perRow));
         qint64 rowSum = 0;
         for (size_t i = rowBegin; i < rowEnd; ++i)
-            rowSum += sorted[i].Size;
+            rowSum = SaturatingAdd(rowSum, sorted[i].Size);
         if (rowSum <= 0)
             continue;
         const qint64 rowH =

@@ -1,9 +1,11 @@
 #include "scan/DiskScanner.h"
+#include "scan/TreeShaping.h"
 
 #include "TempTree.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -641,6 +644,39 @@ TEST(DiskScanner, MountPointsBelowTheRootAreNeitherEnteredNorCounted)
     EXPECT_EQ(root->TotalDirs, 3);
     EXPECT_EQ(scanner.DirsScanned(), 3);
     EXPECT_EQ(scanner.BytesScanned(), 1);
+}
+
+// Two sparse files of 2^63-1 bytes (tmpfs takes that size, ext4 does not): the
+// totals stop at 2^63-1 instead of wrapping around to a few bytes.
+TEST(DiskScanner, HugeSparseFilesSaturateTheTotals)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    QTemporaryDir dir(QStringLiteral("/dev/shm/qs-XXXXXX"));
+    if (!dir.isValid())
+        GTEST_SKIP() << "no /dev/shm to make huge sparse files in";
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    for (const char *name : {"/a.img", "/sub/b.img"}) {
+        const int fd = ::open((dir.path().toUtf8() + name).constData(), O_CREAT | O_WRONLY, 0644);
+        const bool sized = fd >= 0 && ::ftruncate(fd, kMax) == 0;
+        ::close(fd);
+        if (!sized)
+            GTEST_SKIP() << "/dev/shm does not take a file of 2^63-1 bytes";
+    }
+    for (int threads : {1, 2}) {
+        TScanContext ctx;
+        TDiskScanner scanner(&ctx);
+        scanner.SetThreadCount(threads);
+        auto root = scanner.Scan(dir.path());
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->TotalSize, kMax);
+        EXPECT_EQ(root->TotalFiles, 2);
+        EXPECT_EQ(scanner.BytesScanned(), kMax);
+        TExtStat img;
+        ASSERT_TRUE(root->ExtStats().Find(QStringLiteral(".img"), img));
+        EXPECT_EQ(img.Bytes, kMax);
+        EXPECT_EQ(img.Files, 2);
+        EXPECT_EQ(FilesBySize(*root).TotalBytes, kMax);
+    }
 }
 
 TEST(DiskScanner, HundredThousandEntriesInOneFolder)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +100,36 @@ TEST(FileLeaf, NamesSurviveGrowthAndSorting)
     }
     // The kernel never lists a name with a 0 byte; a reader must not store one.
     EXPECT_THROW(node->AddLeafBytes(std::string_view("a\0b", 3), 1, 0, 0), std::invalid_argument);
+}
+
+// Sparse files can claim any size: totals stop at the largest qint64.
+TEST(DirNode, SizesAddWithSaturation)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        qint64 a, b, sum;
+    } cases[] = {{1, 2, 3},
+                 {kMax, 1, kMax},
+                 {kMax, kMax, kMax},
+                 {kMax - 5, 5, kMax},
+                 {-3, 2, -1},
+                 {std::numeric_limits<qint64>::min(), -1, std::numeric_limits<qint64>::min()}};
+    for (const Case &c : cases)
+        EXPECT_EQ(SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+
+    auto root = TDirNode::MakeFolder(QStringLiteral("/r"));
+    auto sub = TDirNode::MakeChildFolder(QStringLiteral("s"));
+    sub->AddLeaf(QStringLiteral("a.img"), kMax);
+    sub->AddLeaf(QStringLiteral("b.img"), kMax);
+    root->AddLeaf(QStringLiteral("c.img"), kMax);
+    root->AddChild(std::move(sub));
+    EXPECT_EQ(root->TotalSize, kMax);
+    EXPECT_EQ(root->Children[0]->TotalSize, kMax);
+    EXPECT_EQ(root->TotalFiles, 3);
+    EXPECT_EQ(StatOf(root->ExtStats(), ".img").Bytes, kMax);
+    EXPECT_EQ(StatOf(root->ExtStats(), ".img").Files, 3);
+    EXPECT_EQ(FilesBySize(*root).TotalBytes, kMax);
 }
 
 TEST(DirNode, FreshNodeIsEmptyAndBuiltTreesKeepTheirTotals)
