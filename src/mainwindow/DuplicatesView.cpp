@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -81,7 +82,7 @@ private:
 TDuplicatesView::TDuplicatesView(const TModeContext &context)
     : tvDuplicateFiles(context.Page.MainView()), lvDuplicateGroupsColors(context.Page.SideList()),
       PaintBox4(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions),
+      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
       FCanvasMode(std::make_unique<TDuplicatesCanvasMode>(*PaintBox4, FResult))
 {
     SetUpList(lvDuplicateGroupsColors);
@@ -137,6 +138,8 @@ std::vector<TPipelineStage> TDuplicatesView::Stages()
 
 void TDuplicatesView::Clear()
 {
+    // A build reads the groups: it ends before they go.
+    PaintBox4->AbandonBuild();
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
     Layout().Clear();
@@ -216,11 +219,12 @@ void TDuplicatesView::Retranslate()
 
 void TDuplicatesView::BuildDuplicates()
 {
-    // The views point at the groups: empty them before the groups go.
+    // The views and the canvas point at the groups: empty them before the groups go.
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
+    PaintBox4->AbandonBuild();
+    FCanvasMode->SetColorMap(nullptr);
     FDupes.Clear();
-    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
     const std::vector<TFileLeaf *> &files = FResult.FAllFiles;
     if (files.empty()) {
         PopulateDuplicatesTree();
@@ -234,13 +238,32 @@ void TDuplicatesView::BuildDuplicates()
     FStatus.SetStatus(
         FormatText(Translate(u"Building duplicates... 0 / %d"), {QString::number(n)}));
     FStatus.ShowNow();
-    const bool finished = BuildDuplicateGroups(files, FDupes, [&](qsizetype done, qsizetype total) {
-        FStatus.SetProgress(done, maximum);
-        FStatus.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
-                                     {QString::number(done), QString::number(total)}));
-        QCoreApplication::processEvents();
-        return !FState.Cancelled();
-    });
+    // The grouping reads only the file list and fills groups of its own, on a
+    // worker; the progress it reports is shown here, and Stop reaches it here.
+    std::atomic<qsizetype> done{0};
+    std::atomic<bool> stop{false};
+    qsizetype shown = 0;
+    TDuplicates found;
+    bool finished = false;
+    FRunOffThread(
+        [&] {
+            finished = BuildDuplicateGroups(files, found, [&](qsizetype d, qsizetype) {
+                done = d;
+                return !stop;
+            });
+        },
+        [&] {
+            if (FState.Cancelled())
+                stop = true;
+            if (const qsizetype d = done; d != shown) {
+                shown = d;
+                FStatus.SetProgress(d, maximum);
+                FStatus.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
+                                             {QString::number(d), QString::number(n)}));
+            }
+        });
+    FDupes = std::move(found);
+    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
     if (!finished) {
         // The pipeline notices the cancel and clears every result.
         FDupes.Clear();
@@ -334,7 +357,7 @@ void TDuplicatesView::RebuildDuplicatesTreemap()
 {
     // The canvas lays out only while the colour map holds a file and the root exists.
     FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
-    PaintBox4->Rebuild();
+    PaintBox4->StartRebuild();
 }
 
 void TDuplicatesView::SelectPaths(const QStringList &paths)

@@ -72,6 +72,7 @@ private:
     TRunState &FState;
     IStatusSink &FStatus;
     const TFileActions &FActions;
+    const TOffThreadRunner &FRunOffThread;
     TDuplicates FDupes;
     TSystemIcons FIcons;
     std::unique_ptr<TDuplicatesCanvasMode> FCanvasMode;

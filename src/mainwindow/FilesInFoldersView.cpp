@@ -3,6 +3,7 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "ExpandAllGuard.h"
 #include "FileActions.h"
 #include "Formatting.h"
 #include "ListColumns.h"
@@ -66,6 +67,7 @@ TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
       FCanvasMode(std::make_unique<TFilesInFoldersCanvasMode>(*PaintBox3, FResult))
 {
     SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
+    TExpandAllGuard::Install(tvFoldersAndFiles);
     SetUpList(tvFileExtensions);
     SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
     connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
@@ -114,13 +116,14 @@ std::vector<TPipelineStage> TFilesInFoldersView::Stages()
         {90, TranslateLater(u"Populating extensions..."),
          [this] {
              PopulateFileExtensions();
-             PaintBox3->Rebuild();
+             PaintBox3->StartRebuild();
          }},
     };
 }
 
 void TFilesInFoldersView::Clear()
 {
+    PaintBox3->AbandonBuild();
     tvFoldersAndFiles->clear();
     tvFileExtensions->clear();
     Layout().Clear();
@@ -315,13 +318,19 @@ bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLea
     return false;
 }
 
-void TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
+QTreeWidgetItem *TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
 {
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, *it);
-        if (node && !node->isExpanded())
+    // Down from the root's node, each folder's node among its parent's children:
+    // a file thousands of levels deep costs its depth, not the whole tree.
+    const std::vector<const TDirNode *> topDown(chain.rbegin(), chain.rend());
+    const auto expand = [](QTreeWidgetItem *node) {
+        if (!node->isExpanded())
             node->setExpanded(true); // fills it on its first expansion
-    }
+    };
+    QTreeWidgetItem *node = NodeAlongChain(tvFoldersAndFiles, topDown, expand);
+    if (node)
+        expand(node);
+    return node;
 }
 
 void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)
@@ -332,9 +341,9 @@ void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModi
     std::vector<const TDirNode *> chain;
     if (!CollectFolderChain(root, leaf, chain))
         return;
-    ExpandFolderChain(chain);
-    if (QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, leaf))
-        SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
+    if (QTreeWidgetItem *folder = ExpandFolderChain(chain))
+        if (QTreeWidgetItem *node = ChildNodeByData(tvFoldersAndFiles, folder, leaf))
+            SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
 }
 
 void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers)
@@ -345,6 +354,7 @@ void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::Keyboard
     if (const TFileLeaf *leaf = item->FileLeaf()) {
         RevealFileNode(leaf, modifiers);
     } else if (QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, item->Dir())) {
+        // A folder is selected in the tree only where its node exists already.
         if (!node->isExpanded())
             node->setExpanded(true);
         SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);

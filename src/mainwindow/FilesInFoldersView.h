@@ -60,7 +60,9 @@ public:
     // below `dir`.
     static bool CollectFolderChain(const TDirNode *dir, const TFileLeaf *leaf,
                                    std::vector<const TDirNode *> &chain);
-    void ExpandFolderChain(const std::vector<const TDirNode *> &chain);
+    // Expands the nodes of a chain as `CollectFolderChain` gives it (deepest folder
+    // first), filling them on the way; the node of its deepest folder, or null.
+    QTreeWidgetItem *ExpandFolderChain(const std::vector<const TDirNode *> &chain);
 
     // Handlers.
     void tvFoldersAndFilesChange();

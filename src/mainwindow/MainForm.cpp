@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,10 @@ TfrmMain::TfrmMain(QWidget *parent)
       FDriveLister(&qs::platform::ListDrives)
 {
     setObjectName(QStringLiteral("frmMain"));
+    FWorkers.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    FRunOffThread = [this](const std::function<void()> &work, const std::function<void()> &tick) {
+        RunOffThread(work, tick);
+    };
     CreateMenu();
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -245,8 +250,11 @@ void TfrmMain::CreatePages()
 void TfrmMain::CreateModes()
 {
     for (const TModeSpec &spec : ModeTable()) {
-        const TModeContext context{*FPages[size_t(spec.Id)], FResult, FState, *this, FActions};
+        const TModeContext context{
+            *FPages[size_t(spec.Id)], FResult, FState, *this, FActions, FRunOffThread};
         FModes[size_t(spec.Id)] = spec.Make(context);
+        // Resizes and the pipeline build the canvas's layouts on the workers.
+        FPages[size_t(spec.Id)]->Canvas()->SetBuildPool(&FWorkers);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <array>
 #include <functional>
 #include <memory>
@@ -115,6 +116,9 @@ public:
     // Shapes the tree (sizes in order, the flat file list) and makes it the result.
     void FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root);
     void BuildDisplayFiles();
+    // Runs `work` on the window's worker pool while pending messages run here,
+    // calling `tick` between them; raises the work's error here.
+    void RunOffThread(const std::function<void()> &work, const std::function<void()> &tick = {});
     // Every stage of the pipeline, the window's and the modes', in running order.
     std::vector<TPipelineStage> PipelineStages();
 
@@ -295,6 +299,8 @@ private:
     // when the file was written.
     void SaveFinished(const QString &path, const QString &error);
     void ShowStage(const char16_t *text);
+    void LayOutHiddenPages();
+    void WaitForCanvases();
     void ResetProgressBar();
     void SetBusyCursor();
     void RestoreCursor();
@@ -309,6 +315,11 @@ private:
     TScanResult FResult;
     TRunState FState;
     TFileActions FActions;
+    // The threads that the canvases build their layouts on and that the pipeline's
+    // long steps run on; declared before the modes, which wait for their builds
+    // when they go.
+    QThreadPool FWorkers;
+    TOffThreadRunner FRunOffThread;
     std::array<ModePage *, kModeCount> FPages{};
     std::array<QAction *, kModeCount> FModeEntries{};
     std::array<std::unique_ptr<IMode>, kModeCount> FModes;

@@ -1,6 +1,14 @@
 // The result pipeline: turns the finished scan's tree into what the modes show,
 // stage by stage on the user-interface thread, letting pending messages run
 // between the stages so that the window repaints and Stop still works.
+//
+// The long steps use both cores: the shaping of the tree and the duplicate
+// grouping run on the window's workers while messages run here, and each canvas
+// builds its layout on a worker while the stages after it go on (the four layouts
+// and the grouping need nothing of each other once the flat file list exists).
+// The pipeline ends when every canvas has adopted its layout. Hidden pages are
+// given their real size first, so that no layout is built for a size that the
+// page's first showing replaces.
 #include "Formatting.h"
 #include "MainForm.h"
 #include "Mode.h"
@@ -26,51 +34,6 @@ namespace {
 constexpr size_t kDisplayFilesCap = 5000;
 
 const QString kLineBreak = QStringLiteral("\n");
-
-// Runs `work` on a worker thread and lets pending messages run on this thread
-// until it has ended, so that a long step does not freeze the window. `work`
-// must not touch what the message handlers touch; its error is raised here.
-void RunWhilePumping(const std::function<void()> &work)
-{
-    std::atomic<bool> done{false};
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    });
-    while (!done) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    worker.join();
-    if (error)
-        std::rethrow_exception(error);
-}
-
-// While it lives, the canvases lay their treemaps out on a worker thread.
-class BackgroundCanvasBuilds
-{
-public:
-    explicit BackgroundCanvasBuilds(std::vector<TTreemapCanvas *> canvases)
-        : FCanvases(std::move(canvases))
-    {
-        for (TTreemapCanvas *canvas : FCanvases)
-            canvas->SetBuildRunner(&RunWhilePumping);
-    }
-    ~BackgroundCanvasBuilds()
-    {
-        for (TTreemapCanvas *canvas : FCanvases)
-            canvas->SetBuildRunner(nullptr);
-    }
-    Q_DISABLE_COPY_MOVE(BackgroundCanvasBuilds)
-
-private:
-    std::vector<TTreemapCanvas *> FCanvases;
-};
 
 } // namespace
 
@@ -136,10 +99,7 @@ void TfrmMain::FinishScan(TScanOutcome outcome)
     } else {
         try {
             // Scan stays disabled meanwhile, so nothing clears a layout during a build.
-            std::vector<TTreemapCanvas *> canvases;
-            for (ModePage *page : FPages)
-                canvases.push_back(page->Canvas());
-            const BackgroundCanvasBuilds background(std::move(canvases));
+            LayOutHiddenPages();
             FState.CheckCancelled();
             ShowStage(TranslateLater(u"Building file list..."));
             FState.CheckCancelled();
@@ -153,6 +113,7 @@ void TfrmMain::FinishScan(TScanOutcome outcome)
                 stage.Run();
                 FState.CheckCancelled();
             }
+            WaitForCanvases();
             ResetProgressBar();
             finalText = FormatText(Translate(u"Done. Total files: %d   Total size: %s"),
                                    {QString::number(qint64(FResult.FAllFiles.size())),
@@ -182,7 +143,7 @@ void TfrmMain::FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root)
     // tree is this step's own.
     TFileList files;
     if (root)
-        RunWhilePumping([&] {
+        RunOffThread([&] {
             SortTreeBySize(*root);
             files = FilesBySize(*root);
         });
@@ -199,4 +160,52 @@ void TfrmMain::BuildDisplayFiles()
     for (const TFileLeaf *leaf : FResult.FDisplayFiles)
         total = SaturatingAdd(total, leaf->Size);
     FResult.FDisplayTotalBytes = total;
+}
+
+void TfrmMain::RunOffThread(const std::function<void()> &work, const std::function<void()> &tick)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    FWorkers.start([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents();
+        if (tick)
+            tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TfrmMain::LayOutHiddenPages()
+{
+    const QWidget *shown = PageControl1->currentWidget();
+    if (!shown)
+        return;
+    for (ModePage *page : FPages)
+        if (page != shown)
+            page->LayOutHidden(shown->size());
+}
+
+void TfrmMain::WaitForCanvases()
+{
+    const auto building = [this] {
+        return std::any_of(FPages.begin(), FPages.end(),
+                           [](const ModePage *page) { return page->Canvas()->IsBuilding(); });
+    };
+    while (building()) {
+        QCoreApplication::processEvents();
+        FState.CheckCancelled();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (ModePage *page : FPages)
+        if (const std::exception_ptr error = page->Canvas()->TakeBuildError())
+            std::rethrow_exception(error);
 }

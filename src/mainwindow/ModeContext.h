@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,13 @@ public:
     virtual void SelectionChanged() = 0;
 };
 
+// Runs `work` on a worker thread of the window and lets pending messages run on
+// the window's thread until it has ended, calling `tick` there every few
+// milliseconds (progress, a look at Stop). `work` touches nothing the message
+// handlers touch; its error is raised in the caller.
+using TOffThreadRunner =
+    std::function<void(const std::function<void()> &work, const std::function<void()> &tick)>;
+
 struct TModeContext
 {
     ModePage &Page;
@@ -89,4 +97,5 @@ struct TModeContext
     TRunState &State;
     IStatusSink &Status;
     const TFileActions &Actions;
+    const TOffThreadRunner &RunOffThread;
 };

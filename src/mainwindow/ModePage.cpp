@@ -105,6 +105,19 @@ void ModePage::LayoutSideList()
     FSideSplitter->setSizes({qMax(0, panelWidth - handle - side), side});
 }
 
+void ModePage::LayOutHidden(const QSize &size)
+{
+    if (!isHidden() || !parentWidget() || !parentWidget()->isVisible())
+        return;
+    resize(size);
+    // Showing delivers the resize events a hidden widget keeps back and activates
+    // its layouts; nothing is painted before the page is hidden again.
+    setUpdatesEnabled(false);
+    show();
+    hide();
+    setUpdatesEnabled(true);
+}
+
 bool ModePage::eventFilter(QObject *watched, QEvent *event)
 {
     // A page that was hidden while the window changed size gets its new width only

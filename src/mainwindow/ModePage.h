@@ -50,6 +50,10 @@ public:
     // Gives the side list the width of the rule and the main view the rest; nothing
     // while the lower panel has no width yet.
     void LayoutSideList();
+    // A page behind the shown one gets its size, and its parts theirs, only when
+    // it is shown. This gives a hidden page of a shown window `size` and lays its
+    // parts out now, so that its canvas is built once, at its real size.
+    void LayOutHidden(const QSize &size);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

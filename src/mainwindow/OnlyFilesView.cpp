@@ -196,12 +196,13 @@ std::vector<TPipelineStage> TOnlyFilesView::Stages()
                  PopulateExtList();
                  Layout().ClearSelection();
                  PaintBox1->ClearHover();
-                 PaintBox1->Rebuild();
+                 PaintBox1->StartRebuild();
              }}};
 }
 
 void TOnlyFilesView::Clear()
 {
+    PaintBox1->AbandonBuild();
     lvFiles->clear();
     lvExt->clear();
     Layout().Clear();

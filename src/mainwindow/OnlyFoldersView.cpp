@@ -3,6 +3,7 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "ExpandAllGuard.h"
 #include "FileActions.h"
 #include "Formatting.h"
 #include "ListColumns.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
-// Nodes added between two progress steps of the tree's fill.
+// Folders counted between two progress steps of the tree's stage.
 constexpr int kNodesPerStep = 200;
+// Set on a node once its children have been made.
+constexpr int kFilledRole = Qt::UserRole + 3;
 
 const ColumnSpec kLegendColumns[] = {
     {TranslateLater(u"Folder"), 220}, {TranslateLater(u"Color"), 70},
@@ -93,10 +96,12 @@ TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
     SetUpList(legend);
     SetUpColumns(legend, kLegendColumns, ScreenDpi(legend));
     SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
+    TExpandAllGuard::Install(tvFolders);
     // The "Color" column shows the colour each row keeps.
     InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
     // While the canvas builds its layout a user's choice waits for it, and is then
     // applied as the tree and the legend are at that time.
+    connect(tvFolders, &QTreeWidget::itemExpanded, this, &TOnlyFoldersView::tvFoldersExpanding);
     connect(tvFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (!PaintBox2->IsBuilding())
             return tvFoldersChange(current);
@@ -157,13 +162,14 @@ std::vector<TPipelineStage> TOnlyFoldersView::Stages()
         {70, TranslateLater(u"Populating folders UI..."),
          [this] {
              PopulateFilesOfSelectedFolder(FSelectedFolder);
-             PaintBox2->Rebuild();
+             PaintBox2->StartRebuild();
          }},
     };
 }
 
 void TOnlyFoldersView::Clear()
 {
+    PaintBox2->AbandonBuild();
     tvFolders->clear();
     lvFilesOfSelectedFolder->clear();
     FSelectedFolder = nullptr;
@@ -247,6 +253,38 @@ int TOnlyFoldersView::CountFolders(const TDirNode *root)
     return count;
 }
 
+QTreeWidgetItem *TOnlyFoldersView::AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder)
+{
+    auto *node = new QTreeWidgetItem({NodeText(*folder)});
+    node->setIcon(0, FFolderIcon);
+    SetFolderNode(node, folder);
+    if (parent)
+        parent->addChild(node);
+    return node;
+}
+
+void TOnlyFoldersView::FillChildren(QTreeWidgetItem *node)
+{
+    const TDirNode *folder = NodeFolder(node);
+    if (!folder || node->data(0, kFilledRole).toBool())
+        return;
+    node->setData(0, kFilledRole, true);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(qsizetype(folder->Children.size()));
+    for (const auto &child : folder->Children)
+        children.append(AddFolderNode(nullptr, child.get()));
+    node->addChildren(children);
+}
+
+void TOnlyFoldersView::tvFoldersExpanding(QTreeWidgetItem *node)
+{
+    // The children of a node exist before it can be expanded; theirs are made
+    // now, so that every node that can be seen shows whether it has children.
+    const TBatchUpdate batch(tvFolders);
+    for (int i = 0; i < node->childCount(); ++i)
+        FillChildren(node->child(i));
+}
+
 void TOnlyFoldersView::BuildFoldersTree()
 {
     const TDirNode *root = FResult.FRoot.get();
@@ -258,8 +296,10 @@ void TOnlyFoldersView::BuildFoldersTree()
         QApplication::changeOverrideCursor(Qt::BusyCursor);
 
     int done = 0;
-    // The nodes are made apart from the tree and handed to it in one step at the
-    // end (also after a cancel), so the view sees no change per node.
+    // The tree is filled as it is expanded: the stage makes the nodes of the
+    // top-level folders and of their sub-folders (so each shows whether it has
+    // more), and counts every folder the tree holds. The nodes are made apart
+    // from the tree and handed to it in one step at the end (also after a cancel).
     QList<QTreeWidgetItem *> topLevel;
     bool handedOver = false;
     const auto handOver = [&] {
@@ -279,31 +319,29 @@ void TOnlyFoldersView::BuildFoldersTree()
             const TBatchUpdate batch(tree);
             tree->clear();
         }
-        const QIcon folderIcon = FIcons.GetSysIconIndex(QString(), true);
-        // Depth first, each node before its children, children in order; an
-        // explicit stack keeps deep trees off the call stack.
-        std::vector<std::pair<QTreeWidgetItem *, TDirNode *>> stack;
-        for (auto it = root->Children.rbegin(); it != root->Children.rend(); ++it)
-            stack.emplace_back(nullptr, it->get());
+        FFolderIcon = FIcons.GetSysIconIndex(QString(), true);
+        for (const auto &child : root->Children) {
+            QTreeWidgetItem *node = AddFolderNode(nullptr, child.get());
+            FillChildren(node);
+            topLevel.append(node);
+        }
+        // The count, in steps that let messages run; an explicit stack keeps deep
+        // trees off the call stack.
+        std::vector<const TDirNode *> stack{root};
         while (!stack.empty()) {
-            const auto [parent, folder] = stack.back();
+            const TDirNode *folder = stack.back();
             stack.pop_back();
-            auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
-            if (!parent)
-                topLevel.append(node);
-            node->setText(0, NodeText(*folder));
-            node->setIcon(0, folderIcon);
-            SetFolderNode(node, folder);
-            ++done;
-            if (done % kNodesPerStep == 0) {
-                FStatus.SetProgress(done, std::max(total, 1));
-                FStatus.SetStatus(FormatText(Translate(u"Building folders tree... %d / %d"),
-                                             {QString::number(done), QString::number(total)}));
-                QCoreApplication::processEvents();
-                FState.CheckCancelled();
+            for (const auto &child : folder->Children) {
+                stack.push_back(child.get());
+                ++done;
+                if (done % kNodesPerStep == 0) {
+                    FStatus.SetProgress(done, std::max(total, 1));
+                    FStatus.SetStatus(FormatText(Translate(u"Building folders tree... %d / %d"),
+                                                 {QString::number(done), QString::number(total)}));
+                    QCoreApplication::processEvents();
+                    FState.CheckCancelled();
+                }
             }
-            for (auto it = folder->Children.rbegin(); it != folder->Children.rend(); ++it)
-                stack.emplace_back(node, it->get());
         }
         handOver();
         if (tree->topLevelItemCount() > 0)
@@ -318,6 +356,21 @@ void TOnlyFoldersView::BuildFoldersTree()
         handOver();
         throw;
     }
+}
+
+QTreeWidgetItem *TOnlyFoldersView::RevealFolderNode(const TDirNode *folder)
+{
+    const TDirNode *root = FResult.FRoot.get();
+    if (!root || !folder || folder == root)
+        return nullptr;
+    std::vector<const TDirNode *> chain = FolderChainFrom(root, folder);
+    if (chain.empty())
+        return nullptr;
+    chain.erase(chain.begin()); // the root has no node: its sub-folders are the top
+    return NodeAlongChain(tvFolders, chain, [](QTreeWidgetItem *node) {
+        if (!node->isExpanded())
+            node->setExpanded(true); // makes the next level's children
+    });
 }
 
 void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
@@ -378,7 +431,7 @@ void TOnlyFoldersView::PaintBox2MouseDown(TDirNode *folder)
 {
     if (!folder || FState.ShuttingDown)
         return;
-    if (QTreeWidgetItem *node = FindNodeByData(tvFolders, folder)) {
+    if (QTreeWidgetItem *node = RevealFolderNode(folder)) {
         SelectAndExpand(node);
         return;
     }
@@ -393,7 +446,7 @@ void TOnlyFoldersView::lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, 
     if (!selected || !folder || FState.ShuttingDown)
         return;
     FInLegendSelect = true;
-    if (QTreeWidgetItem *node = FindNodeByData(tvFolders, folder)) {
+    if (QTreeWidgetItem *node = RevealFolderNode(folder)) {
         SelectAndExpand(node);
     } else {
         FSelectedFolder = folder;

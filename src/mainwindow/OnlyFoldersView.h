@@ -12,6 +12,7 @@
 #include "ModeContext.h"
 #include "SystemIcons.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -50,6 +51,10 @@ public:
     void PopulateFilesOfSelectedFolder(TDirNode *folder);
 
     void tvFoldersChange(QTreeWidgetItem *node);
+    // Makes the children of the expanded node's children.
+    void tvFoldersExpanding(QTreeWidgetItem *node);
+    // The node of `folder`, with the nodes above it expanded; null when it has none.
+    QTreeWidgetItem *RevealFolderNode(const TDirNode *folder);
     // A click on `PaintBox2` hit `folder`.
     void PaintBox2MouseDown(TDirNode *folder);
     void lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, bool selected);
@@ -65,6 +70,8 @@ public:
     TDirNode *FSelectedFolder = nullptr;
 
 private:
+    QTreeWidgetItem *AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder);
+    void FillChildren(QTreeWidgetItem *node);
     void SelectAndExpand(QTreeWidgetItem *node);
     void ShowSelectedFolder();
 
@@ -73,6 +80,7 @@ private:
     IStatusSink &FStatus;
     const TFileActions &FActions;
     TSystemIcons FIcons;
+    QIcon FFolderIcon;
     std::unique_ptr<TFoldersCanvasMode> FCanvasMode;
     // Set while the legend reports a selection change of its own rows: the
     // legend's refill then waits until that report has returned.

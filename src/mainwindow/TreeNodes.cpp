@@ -1,7 +1,10 @@
 #include "TreeNodes.h"
 
+#include "scan/ScanModel.h"
+
 #include <QTreeWidget>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -66,28 +69,59 @@ TDupGroup *NodeDupGroup(const QTreeWidgetItem *node)
     return DataOfKind<TDupGroup>(node, TNodeKind::DupGroup);
 }
 
-namespace {
-
-QTreeWidgetItem *FindBelow(QTreeWidgetItem *node, const void *obj)
-{
-    if (NodeData(node) == obj)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QTreeWidgetItem *found = FindBelow(node->child(i), obj))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QTreeWidgetItem *FindNodeByData(const QTreeWidget *tree, const void *obj)
 {
     if (!tree)
         return nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem *found = FindBelow(tree->topLevelItem(i), obj))
-            return found;
+    // Depth first with an explicit stack: a tree may be thousands of levels deep.
+    std::vector<QTreeWidgetItem *> stack;
+    for (int i = tree->topLevelItemCount(); i-- > 0;)
+        stack.push_back(tree->topLevelItem(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem *node = stack.back();
+        stack.pop_back();
+        if (NodeData(node) == obj)
+            return node;
+        for (int i = node->childCount(); i-- > 0;)
+            stack.push_back(node->child(i));
     }
     return nullptr;
+}
+
+QTreeWidgetItem *ChildNodeByData(const QTreeWidget *tree, QTreeWidgetItem *parent, const void *obj)
+{
+    const int count = parent ? parent->childCount() : tree ? tree->topLevelItemCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *node = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (NodeData(node) == obj)
+            return node;
+    }
+    return nullptr;
+}
+
+std::vector<const TDirNode *> FolderChainFrom(const TDirNode *top, const TDirNode *dir)
+{
+    std::vector<const TDirNode *> chain;
+    for (const TDirNode *node = dir; node; node = node->Parent()) {
+        chain.push_back(node);
+        if (node == top) {
+            std::reverse(chain.begin(), chain.end());
+            return chain;
+        }
+    }
+    return {};
+}
+
+QTreeWidgetItem *NodeAlongChain(const QTreeWidget *tree, const std::vector<const TDirNode *> &chain,
+                                const std::function<void(QTreeWidgetItem *)> &open)
+{
+    QTreeWidgetItem *node = nullptr;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (node && open)
+            open(node);
+        node = ChildNodeByData(tree, node, chain[i]);
+        if (!node)
+            return nullptr;
+    }
+    return node;
 }

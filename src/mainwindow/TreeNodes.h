@@ -3,6 +3,9 @@
 // for the node that carries a given object.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,3 +34,20 @@ TDupGroup *NodeDupGroup(const QTreeWidgetItem *node);
 // in index order, each searched depth-first, itself before its children. Only
 // nodes that exist are found. Null for no tree or no match.
 QTreeWidgetItem *FindNodeByData(const QTreeWidget *tree, const void *obj);
+// The first child of `parent` (a top-level node for a null parent) whose object
+// is `obj`; null for none.
+QTreeWidgetItem *ChildNodeByData(const QTreeWidget *tree, QTreeWidgetItem *parent, const void *obj);
+
+// The folder chain of a node: `dir` and its ancestors up to and including
+// `top`, top first; empty when `dir` is not `top` or below it. Costs the depth
+// of `dir`, whatever the size of the tree.
+std::vector<const TDirNode *> FolderChainFrom(const TDirNode *top, const TDirNode *dir);
+
+// The node of `chain.back()` in a tree whose nodes follow the folders: the
+// top-level node of `chain.front()`, then at each level the child of the next
+// folder; `open` is called on every node on the way but the last (it may fill a
+// lazily filled node). Null when a node on the way does not exist. Each level
+// costs the children of one node, so a folder thousands of levels deep is found
+// in time linear in its depth.
+QTreeWidgetItem *NodeAlongChain(const QTreeWidget *tree, const std::vector<const TDirNode *> &chain,
+                                const std::function<void(QTreeWidgetItem *)> &open);

@@ -5,7 +5,30 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThreadPool>
 #include <QToolTip>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+// A build on the pool. The worker posts the adoption to the canvas before it
+// says it is done, so a canvas that waits for `Done` outlives the posting, and a
+// canvas destroyed after it drops the posted call with its other events.
+struct TTreemapCanvas::TPoolBuild
+{
+    std::unique_ptr<ILayoutBuild> Build;
+    std::function<void()> Hook;
+    std::exception_ptr Error;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Done = false;
+
+    void Wait()
+    {
+        std::unique_lock lock(Lock);
+        Changed.wait(lock, [this] { return Done; });
+    }
+};
 
 TTreemapCanvas::TTreemapCanvas(QWidget *parent) : QWidget(parent)
 {
@@ -15,8 +38,14 @@ TTreemapCanvas::TTreemapCanvas(QWidget *parent) : QWidget(parent)
     setToolTip(QString());
 }
 
+TTreemapCanvas::~TTreemapCanvas()
+{
+    AbandonBuild();
+}
+
 void TTreemapCanvas::SetMode(ICanvasMode *mode)
 {
+    AbandonBuild();
     FMode = mode;
     Rebuild();
 }
@@ -36,7 +65,9 @@ void TTreemapCanvas::Rebuild()
         return;
     }
     ClearHover();
+    FLayoutSize = QSize();
     if (FMode && FMode->HasData()) {
+        FLayoutSize = size();
         const std::unique_ptr<ILayoutBuild> build =
             FMode->StartBuild(TRect{0, 0, width(), height()});
         const auto run = [this, &build] {
@@ -51,6 +82,7 @@ void TTreemapCanvas::Rebuild()
             } catch (...) {
                 FBuilding = false;
                 FRebuildPending = false;
+                FLayoutSize = QSize();
                 FWhenBuilt.clear();
                 throw;
             }
@@ -60,12 +92,95 @@ void TTreemapCanvas::Rebuild()
         }
         build->Adopt();
     }
+    Built();
+}
+
+void TTreemapCanvas::StartRebuild()
+{
+    if (!FPool) {
+        Rebuild();
+        return;
+    }
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (FBuilding) {
+        FRebuildPending = true;
+        return;
+    }
+    ClearHover();
+    FLayoutSize = QSize();
+    if (!FMode || !FMode->HasData()) {
+        Built();
+        return;
+    }
+    FLayoutSize = size();
+    auto job = std::make_shared<TPoolBuild>();
+    job->Build = FMode->StartBuild(TRect{0, 0, width(), height()});
+    job->Hook = FBuildHook;
+    FPoolBuild = job;
+    FBuilding = true;
+    FPool->start([this, job] {
+        try {
+            if (job->Hook)
+                job->Hook();
+            job->Build->Run();
+        } catch (...) {
+            job->Error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job] { AdoptPoolBuild(job); }, Qt::QueuedConnection);
+        const std::lock_guard guard(job->Lock);
+        job->Done = true;
+        job->Changed.notify_all();
+    });
+}
+
+void TTreemapCanvas::AdoptPoolBuild(const std::shared_ptr<TPoolBuild> &job)
+{
+    if (job != FPoolBuild)
+        return; // abandoned
+    FPoolBuild.reset();
+    FBuilding = false;
+    if (job->Error) {
+        FBuildError = job->Error;
+        FRebuildPending = false;
+        FLayoutSize = QSize();
+        FWhenBuilt.clear();
+        Invalidate();
+        return;
+    }
+    job->Build->Adopt();
+    Built();
+}
+
+void TTreemapCanvas::AbandonBuild()
+{
+    if (!FPoolBuild)
+        return;
+    FPoolBuild->Wait();
+    FPoolBuild.reset();
+    FBuilding = false;
+    FRebuildPending = false;
+    FLayoutSize = QSize();
+    FWhenBuilt.clear();
+}
+
+std::exception_ptr TTreemapCanvas::TakeBuildError()
+{
+    return std::exchange(FBuildError, nullptr);
+}
+
+void TTreemapCanvas::Built()
+{
     Invalidate();
     // The size changed while the layout was built: the queued input waits for
     // that layout too.
     if (FRebuildPending) {
         FRebuildPending = false;
-        Rebuild();
+        if (FPool)
+            StartRebuild();
+        else
+            Rebuild();
         return;
     }
     std::vector<std::function<void()>> queued;
@@ -140,8 +255,10 @@ void TTreemapCanvas::paintEvent(QPaintEvent *)
 void TTreemapCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!Closing())
-        Rebuild();
+    // The layout shown, or being built, already has this size.
+    if (Closing() || size() == FLayoutSize)
+        return;
+    StartRebuild();
 }
 
 void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)

@@ -12,10 +12,12 @@
 // nothing to show, it shows "Visualization not available".
 //
 // Layouts are built, then swapped in: a build fills a new layout object that
-// nothing else can reach (on a worker thread while the result pipeline runs),
-// and the canvas's mode adopts it on the window's thread once it is complete.
-// Until then the canvas shows its previous picture, ignores the mouse, and runs
-// the input that its mode queues (`WhenBuilt`) after the adoption.
+// nothing else can reach (on a worker thread of the canvas's build pool, once it
+// has one), and the canvas's mode adopts it on the window's thread once it is
+// complete. Until then the canvas shows its previous picture, ignores the mouse,
+// and runs the input that its mode queues (`WhenBuilt`) after the adoption. A
+// resize to the size the layout was built for builds nothing: a hidden page gets
+// its real size before its first build, and showing it later costs no rebuild.
 #pragma once
 
 #include "treemap/Geometry.h"
@@ -23,12 +25,14 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
 class QScreen;
+class QThreadPool;
 
 // One layout build: `Run` fills a new layout (on any thread; it reads only what
 // stays unchanged while a result is shown), `Adopt` puts it in the place of the
@@ -85,12 +89,25 @@ public:
     // Forgets the hovered item (its layout was cleared or rebuilt).
     void ClearHover();
 
-    // Runs a layout build; the result pipeline gives one that builds on a worker
-    // thread while pending messages run. Meanwhile the canvas shows its old buffer,
+    // Runs a layout build of `Rebuild`; a runner may build on a worker thread
+    // while pending messages run. Meanwhile the canvas shows its old buffer,
     // ignores the mouse and keeps a rebuild asked for until the build has ended.
     // Empty: builds on the calling thread.
     using BuildRunner = std::function<void(const std::function<void()> &)>;
     void SetBuildRunner(BuildRunner runner) { FBuildRunner = std::move(runner); }
+    // The pool that `StartRebuild` and resizes build on, without waiting: the
+    // layout is adopted from the window's event loop once it is complete. Null
+    // (the default): they build as `Rebuild` does.
+    void SetBuildPool(QThreadPool *pool) { FPool = pool; }
+    // Lays the treemap out again for the current size like `Rebuild`, on the build
+    // pool when there is one; returns at once.
+    void StartRebuild();
+    // Waits for a build running on the pool and drops it: its layout is never
+    // adopted and the input queued for it is dropped. The modes call it before
+    // they free what a build reads.
+    void AbandonBuild();
+    // The error of the last build on the pool, once (null when it succeeded).
+    std::exception_ptr TakeBuildError();
     bool IsBuilding() const { return FBuilding; }
     // Runs `action` now, or, while a layout is being built, once the canvas has
     // adopted it (input meant for the layout never reaches a half-built one).
@@ -112,6 +129,8 @@ public:
     // like markup shows as it is).
     static QString FittedToolTip(const QString &text, const QScreen *screen);
 
+    ~TTreemapCanvas() override;
+
 protected:
     bool event(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -122,7 +141,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    struct TPoolBuild;
+
     bool Closing() const { return FShuttingDown && *FShuttingDown; }
+    void Built();
+    void AdoptPoolBuild(const std::shared_ptr<TPoolBuild> &job);
 
     ICanvasMode *FMode = nullptr;
     const bool *FShuttingDown = nullptr;
@@ -133,5 +156,10 @@ private:
     std::function<void()> FBuildHook;
     bool FBuilding = false;
     bool FRebuildPending = false;
+    // The size of the shown or building layout; empty when there is none.
+    QSize FLayoutSize;
+    QThreadPool *FPool = nullptr;
+    std::shared_ptr<TPoolBuild> FPoolBuild;
+    std::exception_ptr FBuildError;
     std::vector<std::function<void()>> FWhenBuilt;
 };

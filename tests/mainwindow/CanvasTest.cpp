@@ -13,9 +13,12 @@
 #include <QTabWidget>
 #include <QTextDocumentFragment>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <array>
+#include <atomic>
 #include <thread>
 
 using qs::test::TempTree;
@@ -469,5 +472,78 @@ TEST_F(ScanFixture, ARowClickedWhileTheCanvasBuildsReachesTheNewLayout)
         // Once built, the canvas shows the row's choice.
         EXPECT_EQ(c.shown(), c.expected);
         EXPECT_TRUE(Status().startsWith("Done.")) << Status().toStdString();
+    }
+}
+
+TEST(TreemapCanvas, WithAPoolAResizeBuildsOnAWorkerAndTheSameSizeBuildsNothing)
+{
+    TTreemapCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    RecordingMode mode;
+    canvas.SetMode(&mode);
+    QThreadPool pool;
+    canvas.SetBuildPool(&pool);
+    const size_t before = mode.builds.size();
+
+    std::atomic<bool> onWorker{false};
+    canvas.SetBuildHook(
+        [&] { onWorker = QThread::currentThread() != QCoreApplication::instance()->thread(); });
+    // The resize returns before the layout is built; the canvas then adopts it.
+    canvas.resize(300, 150);
+    EXPECT_TRUE(canvas.IsBuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.IsBuilding(); }, 5000));
+    EXPECT_TRUE(onWorker);
+    ASSERT_EQ(mode.builds.size(), before + 1);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
+    EXPECT_EQ(mode.events.back(), "adopt 300");
+
+    // Shown again at the size it was built for: nothing is built.
+    canvas.hide();
+    canvas.resize(300, 150);
+    canvas.show();
+    QTest::qWait(20);
+    EXPECT_EQ(mode.builds.size(), before + 1);
+
+    // A build abandoned before it is adopted is never adopted.
+    canvas.resize(400, 200);
+    canvas.AbandonBuild();
+    QTest::qWait(20);
+    EXPECT_FALSE(canvas.IsBuilding());
+    EXPECT_EQ(mode.events.back(), "adopt 300");
+    canvas.SetMode(nullptr);
+}
+
+TEST_F(ScanFixture, EveryCanvasIsBuiltOnceAtTheSizeItIsShownAt)
+{
+    TempTree t;
+    t.File("p/one.jpg", 3000);
+    t.File("p/q/two.jpg", 2000);
+    t.File("three.jpg", 1000);
+    t.File("x/three.jpg", 1000);
+    // Every canvas counts its builds from the scan on.
+    std::array<std::atomic<int>, kModeCount> builds{};
+    for (const TModeSpec &spec : ModeTable())
+        frame->Page(spec.Id).Canvas()->SetBuildHook(
+            [&builds, id = spec.Id] { ++builds[size_t(id)]; });
+    ScanFolder(t.Path());
+    for (const TModeSpec &spec : ModeTable()) {
+        SCOPED_TRACE(int(spec.Id));
+        EXPECT_EQ(builds[size_t(spec.Id)], 1);
+        builds[size_t(spec.Id)] = 0;
+    }
+    // Showing each page for the first time builds nothing again: the pages
+    // behind the shown one were given their real size before the pipeline.
+    for (const TModeSpec &spec : ModeTable()) {
+        SCOPED_TRACE(int(spec.Id));
+        frame->ShowMode(spec.Id);
+        QTest::qWait(20);
+        TTreemapCanvas *canvas = frame->Page(spec.Id).Canvas();
+        EXPECT_FALSE(canvas->IsBuilding());
+        EXPECT_EQ(builds[size_t(spec.Id)], 0);
+        EXPECT_FALSE(canvas->grab().toImage().isNull());
+        EXPECT_EQ(builds[size_t(spec.Id)], 0);
+        canvas->SetBuildHook(nullptr);
     }
 }
