@@ -186,7 +186,7 @@ void TFilesInFoldersView::ItemsRemoved()
     PaintBox3->Invalidate();
 }
 
-QTreeWidgetItem *TFilesInFoldersView::AddDirNode(QTreeWidgetItem *parent, const TDirNode *dir)
+QTreeWidgetItem *TFilesInFoldersView::MakeDirNode(const TDirNode *dir)
 {
     auto *node = new QTreeWidgetItem({NodeText(dir->Name, dir->TotalSize)});
     SetFolderNode(node, dir);
@@ -196,19 +196,16 @@ QTreeWidgetItem *TFilesInFoldersView::AddDirNode(QTreeWidgetItem *parent, const 
         auto *placeholder = new QTreeWidgetItem(node, {QStringLiteral("(loading)")});
         SetNodeData(placeholder, nullptr, TNodeKind::Placeholder);
     }
-    if (parent)
-        parent->addChild(node);
-    else
-        tvFoldersAndFiles->addTopLevelItem(node);
     return node;
 }
 
-void TFilesInFoldersView::AddFileNode(QTreeWidgetItem *parent, const TFileLeaf *leaf)
+QTreeWidgetItem *TFilesInFoldersView::MakeFileNode(const TFileLeaf *leaf)
 {
     const QString name = leaf->Name();
-    auto *node = new QTreeWidgetItem(parent, {NodeText(name, leaf->Size)});
+    auto *node = new QTreeWidgetItem({NodeText(name, leaf->Size)});
     SetFileNode(node, leaf);
     node->setIcon(0, FIcons.FileIcon(name));
+    return node;
 }
 
 void TFilesInFoldersView::BuildFoldersAndFilesTree()
@@ -219,25 +216,42 @@ void TFilesInFoldersView::BuildFoldersAndFilesTree()
     const TDirNode *root = FResult.FRoot.get();
     if (!root)
         return;
-    QTreeWidgetItem *node = AddDirNode(nullptr, root);
+    QTreeWidgetItem *node = MakeDirNode(root);
+    tree->addTopLevelItem(node);
     tree->setCurrentItem(node);
 }
 
 void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
 {
+    FillFolderNode(node);
+}
+
+void TFilesInFoldersView::FillFolderNode(QTreeWidgetItem *node)
+{
     const TDirNode *dir = NodeFolder(node);
     if (!dir || node->childCount() == 0 || NodeKind(node->child(0)) != TNodeKind::Placeholder)
         return;
     const TBatchUpdate batch(tvFoldersAndFiles);
-    for (int i = node->childCount() - 1; i >= 0; --i) {
-        if (NodeKind(node->child(i)) == TNodeKind::Placeholder)
-            delete node->takeChild(i);
-    }
+    // The placeholder becomes the first child instead of being removed: a removed
+    // row costs the view a pass over everything it keeps track of.
+    QTreeWidgetItem *placeholder = node->child(0);
+    QList<QTreeWidgetItem *> children;
     for (const auto &child : dir->Children)
-        AddDirNode(node, child.get());
+        children.append(MakeDirNode(child.get()));
     // The result's sub-folders and files are largest first.
     for (const TFileLeaf &leaf : dir->Leaves)
-        AddFileNode(node, &leaf);
+        children.append(MakeFileNode(&leaf));
+    if (children.isEmpty()) {
+        delete node->takeChild(0);
+        return;
+    }
+    QTreeWidgetItem *first = children.takeFirst();
+    placeholder->setText(0, first->text(0));
+    placeholder->setIcon(0, first->icon(0));
+    SetNodeData(placeholder, NodeData(first), NodeKind(first));
+    placeholder->addChildren(first->takeChildren());
+    delete first;
+    node->addChildren(children);
 }
 
 void TFilesInFoldersView::PopulateFileExtensions()
@@ -320,17 +334,17 @@ bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLea
 
 QTreeWidgetItem *TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
 {
-    // Down from the root's node, each folder's node among its parent's children:
-    // a file thousands of levels deep costs its depth, not the whole tree.
+    // Down from the root's node, each folder's node among its parent's children,
+    // filled on the way and expanded at the end: a file thousands of levels deep
+    // costs its depth, not the whole tree.
     const std::vector<const TDirNode *> topDown(chain.rbegin(), chain.rend());
-    const auto expand = [](QTreeWidgetItem *node) {
-        if (!node->isExpanded())
-            node->setExpanded(true); // fills it on its first expansion
-    };
-    QTreeWidgetItem *node = NodeAlongChain(tvFoldersAndFiles, topDown, expand);
-    if (node)
-        expand(node);
-    return node;
+    std::vector<QTreeWidgetItem *> nodes = NodesAlongChain(
+        tvFoldersAndFiles, topDown, [this](QTreeWidgetItem *node) { FillFolderNode(node); });
+    if (nodes.empty())
+        return nullptr;
+    FillFolderNode(nodes.back());
+    ExpandPath(nodes);
+    return nodes.back();
 }
 
 void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)

@@ -75,8 +75,10 @@ public:
     TTreemapCanvas *const PaintBox3;
 
 private:
-    QTreeWidgetItem *AddDirNode(QTreeWidgetItem *parent, const TDirNode *dir);
-    void AddFileNode(QTreeWidgetItem *parent, const TFileLeaf *leaf);
+    QTreeWidgetItem *MakeDirNode(const TDirNode *dir);
+    QTreeWidgetItem *MakeFileNode(const TFileLeaf *leaf);
+    // Replaces a folder node's placeholder by its sub-folders and files.
+    void FillFolderNode(QTreeWidgetItem *node);
 
     const TScanResult &FResult;
     TRunState &FState;

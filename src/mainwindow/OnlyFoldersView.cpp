@@ -367,10 +367,18 @@ QTreeWidgetItem *TOnlyFoldersView::RevealFolderNode(const TDirNode *folder)
     if (chain.empty())
         return nullptr;
     chain.erase(chain.begin()); // the root has no node: its sub-folders are the top
-    return NodeAlongChain(tvFolders, chain, [](QTreeWidgetItem *node) {
-        if (!node->isExpanded())
-            node->setExpanded(true); // makes the next level's children
-    });
+    // Each node on the way gets its children's children, as its expansion gives
+    // them; the nodes above the folder open at the end, the deepest first.
+    std::vector<QTreeWidgetItem *> nodes =
+        NodesAlongChain(tvFolders, chain, [this](QTreeWidgetItem *node) {
+            for (int i = 0; i < node->childCount(); ++i)
+                FillChildren(node->child(i));
+        });
+    if (nodes.empty())
+        return nullptr;
+    nodes.pop_back();
+    ExpandPath(nodes);
+    return ChildNodeByData(tvFolders, nodes.empty() ? nullptr : nodes.back(), folder);
 }
 
 void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)

@@ -112,16 +112,26 @@ std::vector<const TDirNode *> FolderChainFrom(const TDirNode *top, const TDirNod
     return {};
 }
 
-QTreeWidgetItem *NodeAlongChain(const QTreeWidget *tree, const std::vector<const TDirNode *> &chain,
-                                const std::function<void(QTreeWidgetItem *)> &open)
+std::vector<QTreeWidgetItem *> NodesAlongChain(const QTreeWidget *tree,
+                                               const std::vector<const TDirNode *> &chain,
+                                               const std::function<void(QTreeWidgetItem *)> &fill)
 {
+    std::vector<QTreeWidgetItem *> nodes;
     QTreeWidgetItem *node = nullptr;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        if (node && open)
-            open(node);
-        node = ChildNodeByData(tree, node, chain[i]);
+    for (const TDirNode *folder : chain) {
+        if (node && fill)
+            fill(node);
+        node = ChildNodeByData(tree, node, folder);
         if (!node)
-            return nullptr;
+            return {};
+        nodes.push_back(node);
     }
-    return node;
+    return nodes;
+}
+
+void ExpandPath(const std::vector<QTreeWidgetItem *> &nodes)
+{
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if (!(*it)->isExpanded())
+            (*it)->setExpanded(true);
 }

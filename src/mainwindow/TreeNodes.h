@@ -43,11 +43,16 @@ QTreeWidgetItem *ChildNodeByData(const QTreeWidget *tree, QTreeWidgetItem *paren
 // of `dir`, whatever the size of the tree.
 std::vector<const TDirNode *> FolderChainFrom(const TDirNode *top, const TDirNode *dir);
 
-// The node of `chain.back()` in a tree whose nodes follow the folders: the
-// top-level node of `chain.front()`, then at each level the child of the next
-// folder; `open` is called on every node on the way but the last (it may fill a
-// lazily filled node). Null when a node on the way does not exist. Each level
-// costs the children of one node, so a folder thousands of levels deep is found
-// in time linear in its depth.
-QTreeWidgetItem *NodeAlongChain(const QTreeWidget *tree, const std::vector<const TDirNode *> &chain,
-                                const std::function<void(QTreeWidgetItem *)> &open);
+// The nodes of `chain` in a tree whose nodes follow the folders: the top-level
+// node of `chain.front()`, then at each level the child of the next folder;
+// `fill` is called on every node on the way but the last (it fills a lazily
+// filled node without expanding it). Empty when a node on the way does not
+// exist. Each level costs the children of one node, so a folder thousands of
+// levels deep is found in time linear in its depth.
+std::vector<QTreeWidgetItem *> NodesAlongChain(const QTreeWidget *tree,
+                                               const std::vector<const TDirNode *> &chain,
+                                               const std::function<void(QTreeWidgetItem *)> &fill);
+// Expands `nodes` (a path from a top-level node down), the deepest first: the
+// view lays the opened levels out once, when the top one opens, instead of once
+// per level.
+void ExpandPath(const std::vector<QTreeWidgetItem *> &nodes);
