@@ -11,7 +11,6 @@
 #include "treemap/Treemap.h"
 
 #include <QElapsedTimer>
-#include <cstdio>
 
 using namespace views7test;
 
@@ -46,28 +45,6 @@ int ExpandedDepth(QTreeWidgetItem *node)
         node = node->child(0);
     }
     return depth;
-}
-
-// The process's peak resident memory in bytes since the last ResetPeakRss.
-qint64 PeakRss()
-{
-    qint64 kb = -1;
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kb * 1024;
-}
-
-void ResetPeakRss()
-{
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 class DeepTree : public ScanFixture
