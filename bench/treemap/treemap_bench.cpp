@@ -51,7 +51,7 @@ void CollectFiles(TDirNode &root, std::vector<TFileLeaf *> &out)
 }
 
 // The duplicate groups as the Duplicates mode finds them: same name regardless
-// of case and same size; the 2,000 largest groups; path key -> group colour.
+// of case and same size; the 2,000 largest groups; member file -> group colour.
 TDupColorMap DuplicateColours(const std::vector<TFileLeaf *> &files)
 {
     QHash<QString, std::vector<TFileLeaf *>> byKey;
@@ -75,7 +75,7 @@ TDupColorMap DuplicateColours(const std::vector<TFileLeaf *> &files)
     TDupColorMap map;
     for (const Group &g : groups)
         for (TFileLeaf *f : *g.Files)
-            map.insert(qs::platform::PathKey(f->FullPath()), g.Color);
+            map.insert(f, g.Color);
     return map;
 }
 

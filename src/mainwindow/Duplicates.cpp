@@ -135,9 +135,8 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
         out.Groups.resize(kMaxDupGroups);
     for (const auto &group : out.Groups) {
         for (const TFileLeaf *leaf : group->Files) {
-            const QString key = qs::platform::PathKey(leaf->FullPath());
-            out.ColorByFileUpper.insert(key, group->Color);
-            out.GroupByFileUpper.insert(key, group.get());
+            out.ColorByFileUpper.insert(leaf, group->Color);
+            out.GroupByFileUpper.insert(leaf, group.get());
         }
     }
     return true;

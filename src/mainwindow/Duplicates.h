@@ -18,9 +18,9 @@ struct TDuplicates
 {
     // At most `kMaxGroups`, largest total (`Files` x `Size`) first.
     std::vector<std::unique_ptr<TDupGroup>> Groups;
-    // Path key of every member of a kept group -> its group's colour / group.
+    // Every member of a kept group -> its group's colour / group.
     TDupColorMap ColorByFileUpper;
-    QHash<QString, TDupGroup *> GroupByFileUpper;
+    QHash<const TFileLeaf *, TDupGroup *> GroupByFileUpper;
 
     void Clear();
 };

@@ -360,12 +360,12 @@ void TDuplicatesView::RebuildDuplicatesTreemap()
     PaintBox4->StartRebuild();
 }
 
-void TDuplicatesView::SelectPaths(const QStringList &paths)
+void TDuplicatesView::SelectFiles(const std::vector<qs::treemap::TPathRef> &files)
 {
-    if (paths.isEmpty())
+    if (files.empty())
         Layout().ClearSelection();
     else
-        Layout().SetSelectedByUpperPaths(paths);
+        Layout().SetSelectedByRefs(files);
     PaintBox4->Invalidate();
     FStatus.SelectionChanged();
 }
@@ -374,16 +374,16 @@ void TDuplicatesView::tvDuplicateFilesChange()
 {
     if (FState.ShuttingDown || FState.FSyncing)
         return;
-    QStringList paths;
+    std::vector<qs::treemap::TPathRef> files;
     for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvDuplicateFiles)) {
         if (const TFileLeaf *leaf = NodeFile(node)) {
-            paths.append(leaf->FullPath());
+            files.push_back({nullptr, leaf});
         } else if (const TDupGroup *group = NodeDupGroup(node)) {
             for (const TFileLeaf *leaf : group->Files)
-                paths.append(leaf->FullPath());
+                files.push_back({nullptr, leaf});
         }
     }
-    SelectPaths(paths);
+    SelectFiles(files);
 }
 
 void TDuplicatesView::lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected)
@@ -392,16 +392,16 @@ void TDuplicatesView::lvDuplicateGroupsColorsSelectItem(const QItemSelection &se
     if (selected.isEmpty() || FState.ShuttingDown || FState.FSyncing)
         return;
     QTreeWidget *list = lvDuplicateGroupsColors;
-    QStringList paths;
+    std::vector<qs::treemap::TPathRef> files;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);
         const TDupGroup *group = row->isSelected() ? NodeDupGroup(row) : nullptr;
         if (!group)
             continue;
         for (const TFileLeaf *leaf : group->Files)
-            paths.append(leaf->FullPath());
+            files.push_back({nullptr, leaf});
     }
-    SelectPaths(paths);
+    SelectFiles(files);
 }
 
 void TDuplicatesView::PaintBox4MouseDown(const TDupItem *item, Qt::KeyboardModifiers modifiers)

@@ -12,6 +12,7 @@
 #include "Mode.h"
 #include "ModeContext.h"
 #include "SystemIcons.h"
+#include "treemap/PathKeys.h"
 
 #include <QObject>
 #include <memory>
@@ -66,7 +67,7 @@ public:
     TTreemapCanvas *const PaintBox4;
 
 private:
-    void SelectPaths(const QStringList &paths);
+    void SelectFiles(const std::vector<qs::treemap::TPathRef> &files);
 
     const TScanResult &FResult;
     TRunState &FState;

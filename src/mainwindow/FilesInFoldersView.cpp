@@ -295,17 +295,17 @@ void TFilesInFoldersView::tvFoldersAndFilesChange()
 {
     if (FState.ShuttingDown || FState.FSyncing)
         return;
-    QStringList paths;
+    std::vector<qs::treemap::TPathRef> refs;
     for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvFoldersAndFiles)) {
         if (const TDirNode *dir = NodeFolder(node))
-            paths.append(dir->FullPath());
+            refs.push_back({dir, nullptr});
         else if (const TFileLeaf *leaf = NodeFile(node))
-            paths.append(leaf->FullPath());
+            refs.push_back({nullptr, leaf});
     }
-    if (paths.isEmpty())
+    if (refs.empty())
         Layout().ClearSelection();
     else
-        Layout().SetSelectedByUpperPaths(paths);
+        Layout().SetSelectedByRefs(refs);
     PaintBox3->Invalidate();
     FStatus.SelectionChanged();
 }

@@ -21,5 +21,6 @@ public:
     std::vector<TFileLeaf *> Files;
 };
 
-// Path key of every member file -> the colour of its group.
-using TDupColorMap = QHash<QString, TColor>;
+// Every member file -> the colour of its group. Keyed by the file itself: a
+// path key per member would cost the depth of each member in time and memory.
+using TDupColorMap = QHash<const TFileLeaf *, TColor>;

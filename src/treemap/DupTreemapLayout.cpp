@@ -4,8 +4,6 @@
 #include "treemap/RectCanvas.h"
 #include "treemap/Squarify.h"
 
-#include <QSet>
-
 using namespace qs::treemap;
 using qs::platform::PathKey;
 
@@ -96,17 +94,6 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
         FDupBytesMemo[Root] = {};
         return;
     }
-    // A file's key ends with the key of its name, so a file whose name key is
-    // not the last part of any map key is no duplicate; only the others need
-    // their folder's path.
-    QSet<quint64> keyHashes, nameHashes;
-    keyHashes.reserve(FColorByFileUpper->size());
-    for (auto it = FColorByFileUpper->cbegin(); it != FColorByFileUpper->cend(); ++it) {
-        const QString &key = it.key();
-        keyHashes.insert(PathHashOfKey(key));
-        nameHashes.insert(PathHashOfKey(QStringView(key).sliced(key.lastIndexOf(u'/') + 1)));
-    }
-
     std::vector<TDirNode *> order{Root};
     for (size_t i = 0; i < order.size(); ++i)
         for (const auto &child : order[i]->Children)
@@ -118,10 +105,7 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
         TDirDups d;
         d.FirstFile = quint32(FDupFiles.size());
         for (TFileLeaf &leaf : node->Leaves) {
-            if (!nameHashes.contains(TLeafPathHasher::ContinueWithName(kPathHashSeed, leaf)) ||
-                !keyHashes.contains(FHasher.Hash(leaf)))
-                continue;
-            auto c = FColorByFileUpper->constFind(PathKeyOf(leaf));
+            auto c = FColorByFileUpper->constFind(&leaf);
             if (c == FColorByFileUpper->cend())
                 continue;
             FDupFiles.push_back({&leaf, c.value()});

@@ -2,15 +2,10 @@
 //
 // Only the duplicate files of the scan and the folders that hold them: a
 // folder is sized by the bytes of duplicate files below it, a file by its own
-// size, squarified without padding. A file is a duplicate exactly when its
-// path key is in the colour map given to the build, and it is drawn in the
-// colour stored there; folders are light grey. The selection is a set of path
-// keys with a primary item.
-//
-// Deciding whether a file is a duplicate needs its path key; to avoid making a
-// key string for each of millions of files, the 64-bit hashes of the map's
-// keys are collected first and a file's key is made only when its hash is one
-// of them.
+// size, squarified without padding. A file is a duplicate exactly when it is in
+// the colour map given to the build, and it is drawn in the colour stored
+// there; folders are light grey. The selection is a set of path keys with a
+// primary item.
 #pragma once
 
 #include "scan/ScanModel.h"
@@ -46,6 +41,7 @@ public:
     }
     QString FullPath() const;
     QString UpperPath() const;
+    qs::treemap::TPathRef Ref() const { return {Dir(), FileLeaf()}; }
 
 private:
     void *FObj = nullptr;

@@ -152,7 +152,7 @@ void THierTreemapLayout::SetSelectedByExts(const QStringList &ExtsLower)
         if (!list)
             continue;
         for (quint32 i : *list) {
-            FSelected.Add(KeyOf(i));
+            FSelected.AddRef(FItems[i].Ref(), FKeyHashes[i]);
             if (!FPrimary)
                 FPrimary = &FItems[i];
         }

@@ -47,6 +47,7 @@ public:
     QString ExtLower() const;
     // A folder's TotalSize or a file's Size.
     qint64 Size() const;
+    qs::treemap::TPathRef Ref() const { return {Dir(), FileLeaf()}; }
 
 private:
     void *FObj = nullptr;

@@ -12,6 +12,7 @@
 #include "treemap/PathKeys.h"
 
 #include <QStringList>
+#include <vector>
 
 template <class Layout, class Item> class TItemSelection
 {
@@ -26,29 +27,27 @@ public:
     void SetSingleSelected(const Item *It)
     {
         ClearSelection();
-        if (!It)
+        const qint64 i = IndexOf(It);
+        if (i < 0)
             return;
-        const QString key = It->UpperPath();
-        if (key.isEmpty())
-            return;
-        FSelected.Add(key);
+        FSelected.AddRef(It->Ref(), Self().FKeyHashes[size_t(i)]);
         FPrimary = It;
     }
 
     // Adds the item (it becomes primary) or takes it out of the selection.
     void ToggleSelected(const Item *It)
     {
-        if (!It)
+        const qint64 i = IndexOf(It);
+        if (i < 0)
             return;
-        const QString key = It->UpperPath();
-        if (key.isEmpty())
-            return;
-        if (FSelected.Contains(key)) {
-            FSelected.Remove(key);
-            if (FPrimary && FPrimary->UpperPath() == key)
+        const quint64 h = Self().FKeyHashes[size_t(i)];
+        if (FSelected.ContainsRef(It->Ref(), h)) {
+            FSelected.RemoveRef(It->Ref(), h);
+            if (FPrimary && !FSelected.ContainsRef(FPrimary->Ref(),
+                                                   Self().FKeyHashes[size_t(IndexOf(FPrimary))]))
                 FPrimary = nullptr;
         } else {
-            FSelected.Add(key);
+            FSelected.AddRef(It->Ref(), h);
             FPrimary = It;
         }
     }
@@ -70,15 +69,32 @@ public:
         }
     }
 
+    // Selects the keys of these folders and files as SetSelectedByUpperPaths
+    // selects their paths, without making a path per folder or file: thousands
+    // of files deep in a tree cost their depth once, not once each.
+    void SetSelectedByRefs(const std::vector<qs::treemap::TPathRef> &Refs)
+    {
+        ClearSelection();
+        qs::treemap::TLeafPathHasher hasher;
+        std::vector<quint64> hashes;
+        hashes.reserve(Refs.size());
+        for (const qs::treemap::TPathRef &r : Refs) {
+            hashes.push_back(r.File ? hasher.Hash(*r.File) : r.Dir ? hasher.FolderHash(*r.Dir) : 0);
+            if (!r.IsNull())
+                FSelected.AddRef(r, hashes.back());
+        }
+        for (size_t k = 0; k < Refs.size() && !FPrimary; ++k)
+            if (!Refs[k].IsNull())
+                FPrimary = GetItemByRef(Refs[k], hashes[k]);
+    }
+
     const Item *Primary() const { return FPrimary; }
     bool HasSelection() const { return !FSelected.IsEmpty(); }
 
     bool IsSelected(const Item *It) const
     {
-        const auto &items = Self().FItems;
-        if (!It || items.empty() || It < items.data() || It >= items.data() + items.size())
-            return false;
-        return IsSelectedIndex(size_t(It - items.data()));
+        const qint64 i = IndexOf(It);
+        return i >= 0 && IsSelectedIndex(size_t(i));
     }
 
     const Item *GetItemByPath(const QString &AFullPath) const
@@ -94,11 +110,36 @@ public:
     }
 
 protected:
-    // The hash is checked first; only a hash in the set costs a key string.
+    // The hash is checked first; only a hash in the set costs a key string, and
+    // only when the entry is another folder or file than the item's.
     bool IsSelectedIndex(size_t i) const
     {
         const Layout &self = Self();
-        return FSelected.MayContain(self.FKeyHashes[i]) && FSelected.Contains(self.KeyOf(i));
+        const quint64 h = self.FKeyHashes[i];
+        return FSelected.MayContain(h) && FSelected.ContainsRef(self.FItems[i].Ref(), h);
+    }
+
+    qint64 IndexOf(const Item *It) const
+    {
+        const auto &items = Self().FItems;
+        if (!It || items.empty() || It < items.data() || It >= items.data() + items.size())
+            return -1;
+        return It - items.data();
+    }
+
+    // The item of a folder or file (the last with its key), or null.
+    const Item *GetItemByRef(const qs::treemap::TPathRef &ref, quint64 h) const
+    {
+        const Layout &self = Self();
+        QString key;
+        const qint64 i = self.FByUpperPath.FindIf(h, self.FKeyHashes, [&](size_t j) {
+            if (self.FItems[j].Ref() == ref)
+                return true;
+            if (key.isNull())
+                key = ref.Key();
+            return self.KeyOf(j) == key;
+        });
+        return i < 0 ? nullptr : &self.FItems[size_t(i)];
     }
 
     qs::treemap::TPathSelection FSelected;

@@ -158,27 +158,69 @@ void TPathIndex::Clear()
 }
 
 // ---------------------------------------------------------------------------
+QString TPathRef::Key() const
+{
+    return PathKey(FolderOrFilePath(Dir, File));
+}
+
 void TPathSelection::Clear()
 {
-    FKeys.clear();
-    FHashes.clear();
+    FEntries.clear();
+}
+
+bool TPathSelection::Holds(const Entry &e, const TPathRef &ref, QString &key)
+{
+    if (!e.Ref.IsNull() && e.Ref == ref)
+        return true;
+    if (key.isNull())
+        key = ref.IsNull() ? QStringLiteral("") : ref.Key();
+    return (e.Ref.IsNull() ? e.Key : e.Ref.Key()) == key;
+}
+
+bool TPathSelection::Contains(const QString &key) const
+{
+    QString k = key.isNull() ? QStringLiteral("") : key;
+    for (auto it = FEntries.constFind(PathHashOfKey(key));
+         it != FEntries.cend() && it.key() == PathHashOfKey(key); ++it)
+        if (Holds(it.value(), {}, k))
+            return true;
+    return false;
 }
 
 void TPathSelection::Add(const QString &key)
 {
-    if (FKeys.contains(key))
-        return;
-    FKeys.insert(key);
-    ++FHashes[PathHashOfKey(key)];
+    if (!Contains(key))
+        FEntries.insert(PathHashOfKey(key), Entry{{}, key});
 }
 
 void TPathSelection::Remove(const QString &key)
 {
-    if (!FKeys.remove(key))
-        return;
-    auto it = FHashes.find(PathHashOfKey(key));
-    if (it != FHashes.end() && --it.value() == 0)
-        FHashes.erase(it);
+    QString k = key.isNull() ? QStringLiteral("") : key;
+    const quint64 h = PathHashOfKey(key);
+    for (auto it = FEntries.find(h); it != FEntries.end() && it.key() == h;)
+        it = Holds(it.value(), {}, k) ? FEntries.erase(it) : std::next(it);
+}
+
+bool TPathSelection::ContainsRef(const TPathRef &ref, quint64 hash) const
+{
+    QString key;
+    for (auto it = FEntries.constFind(hash); it != FEntries.cend() && it.key() == hash; ++it)
+        if (Holds(it.value(), ref, key))
+            return true;
+    return false;
+}
+
+void TPathSelection::AddRef(const TPathRef &ref, quint64 hash)
+{
+    if (!ContainsRef(ref, hash))
+        FEntries.insert(hash, Entry{ref, {}});
+}
+
+void TPathSelection::RemoveRef(const TPathRef &ref, quint64 hash)
+{
+    QString key;
+    for (auto it = FEntries.find(hash); it != FEntries.end() && it.key() == hash;)
+        it = Holds(it.value(), ref, key) ? FEntries.erase(it) : std::next(it);
 }
 
 // ---------------------------------------------------------------------------

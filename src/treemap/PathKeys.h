@@ -97,6 +97,9 @@ public:
     template <class KeyOf>
     qint64 Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
                 KeyOf &&keyOf) const;
+    // The item with hash h for which same(index) holds, or -1.
+    template <class Same>
+    qint64 FindIf(quint64 h, const std::vector<quint64> &hashes, Same &&same) const;
 
     size_t MemoryBytes() const { return FSlots.capacity() * sizeof(quint32); }
 
@@ -147,24 +150,63 @@ qint64 TPathIndex::Find(QStringView key, quint64 h, const std::vector<quint64> &
     }
 }
 
-// A selection: a set of path keys, which may hold keys that have no item, with
-// a count of their hashes so that painting can skip the unselected items
-// without making their keys.
+// A folder or a file of the tree, by identity; its path key is made on demand.
+struct TPathRef
+{
+    const TDirNode *Dir = nullptr;
+    const TFileLeaf *File = nullptr;
+
+    QString Key() const;
+    bool IsNull() const { return !Dir && !File; }
+    friend bool operator==(const TPathRef &, const TPathRef &) = default;
+};
+
+template <class Same>
+qint64 TPathIndex::FindIf(quint64 h, const std::vector<quint64> &hashes, Same &&same) const
+{
+    if (FSlots.empty())
+        return -1;
+    for (size_t s = Mix(h) & FMask;; s = (s + 1) & FMask) {
+        const quint32 v = FSlots[s];
+        if (v == 0)
+            return -1;
+        if (hashes[v - 1] == h && same(size_t(v) - 1))
+            return qint64(v) - 1;
+    }
+}
+
+// A selection: a set of path keys, which may hold keys that have no item. A key
+// is kept as its text when it was given as text, and as the folder or file it
+// belongs to otherwise, so that selecting thousands of files deep in a tree
+// costs no path texts. Entries are found by the hash of their key: painting
+// skips the unselected items without making their keys, and a key is made only
+// to tell apart different folders or files whose hashes are equal (names that
+// differ only in letter case, or a collision).
 class TPathSelection
 {
 public:
     void Clear();
-    bool IsEmpty() const { return FKeys.isEmpty(); }
-    qsizetype Count() const { return FKeys.size(); }
+    bool IsEmpty() const { return FEntries.isEmpty(); }
+    qsizetype Count() const { return FEntries.size(); }
     void Add(const QString &key);
     void Remove(const QString &key);
-    bool Contains(const QString &key) const { return FKeys.contains(key); }
-    bool MayContain(quint64 hash) const { return FHashes.contains(hash); }
-    const QSet<QString> &Keys() const { return FKeys; }
+    bool Contains(const QString &key) const;
+    bool MayContain(quint64 hash) const { return FEntries.contains(hash); }
+    // The key of `ref`, whose hash is `hash`.
+    void AddRef(const TPathRef &ref, quint64 hash);
+    void RemoveRef(const TPathRef &ref, quint64 hash);
+    bool ContainsRef(const TPathRef &ref, quint64 hash) const;
 
 private:
-    QSet<QString> FKeys;
-    QHash<quint64, int> FHashes;
+    struct Entry
+    {
+        TPathRef Ref; // null for a key given as text
+        QString Key;
+    };
+    // True when `e` holds the key of `ref`; `key` is that key, made on first need.
+    static bool Holds(const Entry &e, const TPathRef &ref, QString &key);
+
+    QMultiHash<quint64, Entry> FEntries;
 };
 
 // Extension key ids and colours of leaf extensions, cached per id.

@@ -79,9 +79,8 @@ TEST(Duplicates, WhichFilesFormAGroup)
             EXPECT_EQ(group.Size, group.Files.front()->Size);
             EXPECT_EQ(group.Color, DupColorFromKey(MakeDupKey(*group.Files.front())));
             for (const TFileLeaf *leaf : group.Files) {
-                const QString key = qs::platform::PathKey(leaf->FullPath());
-                EXPECT_EQ(d.ColorByFileUpper.value(key), group.Color);
-                EXPECT_EQ(d.GroupByFileUpper.value(key), &group);
+                EXPECT_EQ(d.ColorByFileUpper.value(leaf), group.Color);
+                EXPECT_EQ(d.GroupByFileUpper.value(leaf), &group);
             }
             members += qsizetype(group.Files.size());
         }
@@ -115,8 +114,8 @@ TEST(Duplicates, LargestTotalsFirstAndTheCapDropsTheSmallest)
         EXPECT_NE(d.Groups[g]->FileName, "e");
     }
     // The members of the dropped group are in neither map.
-    EXPECT_FALSE(d.ColorByFileUpper.contains(qs::platform::PathKey(t.files[0]->FullPath())));
-    EXPECT_FALSE(d.GroupByFileUpper.contains(qs::platform::PathKey(t.files[1]->FullPath())));
+    EXPECT_FALSE(d.ColorByFileUpper.contains(t.files[0]));
+    EXPECT_FALSE(d.GroupByFileUpper.contains(t.files[1]));
     EXPECT_EQ(d.ColorByFileUpper.size(), 2 * 1999 + 3);
 }
 

@@ -45,7 +45,7 @@ TEST(Degenerate, EmptyAndTinyTargets)
     CollectFiles(*root, files);
     TDupColorMap map;
     for (TFileLeaf *f : files)
-        map.insert(qs::platform::PathKey(f->FullPath()), 0x102030);
+        map.insert(f, 0x102030);
 
     const TRect targets[] = {{0, 0, 0, 0},
                              {0, 0, 1, 1},
@@ -137,7 +137,7 @@ TEST(Degenerate, TenThousandLevelsDeep)
     PaintInto(folders, 1920, 1080);
 
     TDupColorMap map;
-    map.insert(qs::platform::PathKey(deep->FullPath()), 0x00FF00);
+    map.insert(deep->FileLeaf(), 0x00FF00);
     TDupTreemapLayout dups;
     dups.BuildFromRootDuplicates(root.get(), &map, {0, 0, 1920, 1080});
     ASSERT_EQ(dups.Items().size(), size_t(kDepth));

@@ -13,7 +13,7 @@ namespace {
 
 void AddToMap(TDupColorMap &map, const TFileLeaf *leaf, TColor c)
 {
-    map.insert(PathKey(leaf->FullPath()), c);
+    map.insert(leaf, c);
 }
 
 } // namespace
@@ -130,8 +130,9 @@ TEST(DupTreemapLayout, NothingWithoutDuplicates)
     TDupColorMap empty;
     TDupColorMap onlyZero;
     AddToMap(onlyZero, FileOf(*root, "zero"), 0x123456);
+    auto other = Folder("/elsewhere", {{"a", 10}});
     TDupColorMap elsewhere;
-    elsewhere.insert("/ELSEWHERE/A", 0x123456);
+    AddToMap(elsewhere, FileOf(*other, "a"), 0x123456);
     const TDupColorMap *maps[] = {nullptr, &empty, &onlyZero, &elsewhere};
     for (const TDupColorMap *m : maps) {
         TDupTreemapLayout l;

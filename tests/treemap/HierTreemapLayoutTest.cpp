@@ -212,3 +212,45 @@ TEST(HierTreemapLayout, PaintFillsFilesOnlyAndFramesOnTop)
         EXPECT_EQ(PixelColor(img, x, 100), 0xFFFFFFu) << x;
     EXPECT_EQ(PixelColor(img, docs->Rect.Left + 2, 100), 0x6862E3u);
 }
+
+TEST(HierTreemapLayout, FoldersAndFilesSelectAsTheirPathKeysDo)
+{
+    // "a.txt" and "A.TXT" are two files with one path key.
+    auto root = Folder("/r", {{"a.txt", 40}, {"A.TXT", 30}, {"b", 10}});
+    auto elsewhere = Folder("/elsewhere", {{"gone", 10}});
+    THierTreemapLayout l;
+    l.BuildFromRootSquarified(root.get(), {0, 0, 300, 200});
+    const auto itemOf = [&](const QString &name) -> const THierItem * {
+        for (const THierItem &it : l.Items())
+            if (it.FileLeaf() && it.FileLeaf()->Name() == name)
+                return &it;
+        return nullptr;
+    };
+    const THierItem *lower = itemOf("a.txt");
+    const THierItem *upper = itemOf("A.TXT");
+    const THierItem *b = itemOf("b");
+    ASSERT_TRUE(lower && upper && b);
+
+    // Given as itself, a file frames every item of its key, and an item of
+    // that key is primary.
+    l.SetSelectedByRefs({{nullptr, elsewhere->Leaves.data()}, {nullptr, lower->FileLeaf()}});
+    ASSERT_TRUE(l.Primary());
+    EXPECT_EQ(l.Primary()->UpperPath(), "/R/A.TXT");
+    EXPECT_EQ(Selected(l), (std::vector<const THierItem *>{lower, upper}));
+    // Toggling the other file of the key takes the key out; the file without
+    // an item stays selected.
+    l.ToggleSelected(upper);
+    EXPECT_EQ(l.Primary(), nullptr);
+    EXPECT_TRUE(Selected(l).empty());
+    EXPECT_TRUE(l.HasSelection());
+
+    // A key given as text is found and toggled through an item of that key.
+    l.SetSelectedByUpperPaths({"/R/A.TXT"});
+    EXPECT_EQ(Selected(l).size(), 2u);
+    l.ToggleSelected(lower);
+    EXPECT_FALSE(l.HasSelection());
+    // A folder given as itself selects itself only.
+    l.SetSelectedByRefs({{root.get(), nullptr}});
+    EXPECT_TRUE(l.HasSelection());
+    EXPECT_TRUE(Selected(l).empty()); // the root has no item of its own
+}
