@@ -53,6 +53,21 @@ QString IconKeyOf(const QString &path)
     return path.mid(dot).toLower();
 }
 
+// A member's node: its text is the file's full path, made whenever it is shown
+// rather than kept, since a file thousands of levels deep has a path of megabytes.
+class TFilePathNode : public QTreeWidgetItem
+{
+public:
+    explicit TFilePathNode(QTreeWidgetItem *parent) : QTreeWidgetItem(parent) {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::DisplayRole)
+            if (const TFileLeaf *leaf = NodeFile(this))
+                return leaf->FullPath();
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
 } // namespace
 
 // The folders that hold duplicate files, and those files in their group
@@ -312,10 +327,9 @@ void TDuplicatesView::PopulateDuplicatesTree()
         const size_t shown = std::min(group->Files.size(), kMaxFileNodes);
         for (size_t i = 0; i < shown; ++i) {
             const TFileLeaf *leaf = group->Files[i];
-            const QString path = leaf->FullPath();
-            auto *fileNode = new QTreeWidgetItem(groupNode, {path});
+            auto *fileNode = new TFilePathNode(groupNode);
             SetFileNode(fileNode, leaf);
-            fileNode->setIcon(0, cachedIcon(path));
+            fileNode->setIcon(0, cachedIcon(leaf->Name()));
             if (++fileNodes % kFileNodesPerStep == 0) {
                 QCoreApplication::processEvents();
                 if (FState.Cancelled())

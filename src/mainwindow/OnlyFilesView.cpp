@@ -112,6 +112,27 @@ QTreeWidgetItem *FirstItemOf(const QTreeWidget *list, const QItemSelection &sele
     return nullptr;
 }
 
+// A row of the largest-files list. Its "Path" and hidden "FullPath" cells are
+// made from the file whenever they are read instead of being kept: a file
+// thousands of levels deep has a path of megabytes, and the list has 5000 rows.
+class TFileRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            if (column == TOnlyFilesView::colPath || column == TOnlyFilesView::colFullPath)
+                if (const TFileLeaf *leaf = NodeFile(this)) {
+                    const QString path = leaf->FullPath();
+                    return column == TOnlyFilesView::colFullPath
+                               ? path
+                               : TOnlyFilesView::FolderOfPath(path);
+                }
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
 } // namespace
 
 // Every file of the result, laid out by size.
@@ -297,12 +318,12 @@ void TOnlyFilesView::PopulateLargestFiles()
     try {
         for (int i = 0; i < n; ++i) {
             TFileLeaf *leaf = files[size_t(i)];
-            const QString fullPath = leaf->FullPath();
-            auto *row = new QTreeWidgetItem(
-                QStringList{leaf->Name(), FolderOfPath(fullPath), FormatBytes(leaf->Size),
-                            FormatPercent(leaf->Size, FResult.FDisplayTotalBytes),
-                            FormatModified(leaf->GetModifiedDateTime()), fullPath});
-            row->setIcon(colName, FIcons.GetSysIconIndex(fullPath, false));
+            const QString name = leaf->Name();
+            auto *row =
+                new TFileRow(QStringList{name, QString(), FormatBytes(leaf->Size),
+                                         FormatPercent(leaf->Size, FResult.FDisplayTotalBytes),
+                                         FormatModified(leaf->GetModifiedDateTime()), QString()});
+            row->setIcon(colName, FIcons.GetSysIconIndex(name, false));
             SetFileNode(row, leaf);
             chunk.append(row);
             if (i % kRowsPerStep == 0 || i == n - 1) {
@@ -487,15 +508,20 @@ void TOnlyFilesView::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardMo
         QTreeWidget *files = lvFiles;
         if (!(shift & Qt::ControlModifier))
             files->clearSelection();
-        for (int row = 0; row < files->topLevelItemCount(); ++row) {
-            QTreeWidgetItem *candidate = files->topLevelItem(row);
-            if (SameIgnoringAsciiCase(candidate->text(colFullPath), fullPath)) {
-                files->selectionModel()->setCurrentIndex(files->model()->index(row, 0),
-                                                         QItemSelectionModel::Select |
-                                                             QItemSelectionModel::Rows);
-                files->scrollToItem(candidate);
-                break;
-            }
+        // The row of the clicked file itself, else a row of the same path (its
+        // text is made per row, so only when the file has no row of its own).
+        int found = -1;
+        for (int row = 0; row < files->topLevelItemCount() && found < 0; ++row)
+            if (NodeFile(files->topLevelItem(row)) == item->Leaf())
+                found = row;
+        for (int row = 0; row < files->topLevelItemCount() && found < 0; ++row)
+            if (SameIgnoringAsciiCase(files->topLevelItem(row)->text(colFullPath), fullPath))
+                found = row;
+        if (found >= 0) {
+            files->selectionModel()->setCurrentIndex(files->model()->index(found, 0),
+                                                     QItemSelectionModel::Select |
+                                                         QItemSelectionModel::Rows);
+            files->scrollToItem(files->topLevelItem(found));
         }
     }
     // Not translated.
