@@ -11,8 +11,12 @@
 #include "treemap/Treemap.h"
 
 #include <QElapsedTimer>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace views7test;
+using qs::test::TempTree;
 
 namespace {
 
@@ -45,6 +49,79 @@ int ExpandedDepth(QTreeWidgetItem *node)
         node = node->child(0);
     }
     return depth;
+}
+
+// The process's peak resident memory in bytes since the last ResetPeakRss.
+qint64 PeakRss()
+{
+    qint64 kb = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+// The process's resident memory in bytes now.
+qint64 Rss()
+{
+    qint64 kb = -1;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %lld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+void ResetPeakRss()
+{
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// Makes a chain of `levels` folders named `name` below `dir`, each holding a
+// 1000-byte sparse file "same.bin", through descriptors (the paths grow far
+// beyond PATH_MAX).
+void MakeChainOnDisk(const QString &dir, int levels, const QByteArray &name)
+{
+    int fd = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.constData(), 0755), 0) << i;
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+        const int file = ::openat(next, "same.bin", O_CREAT | O_WRONLY, 0644);
+        ASSERT_EQ(::ftruncate(file, 1000), 0);
+        ::close(file);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
+}
+
+// Removes such a chain bottom-up through ".." (rm -rf takes quadratic time on it).
+void RemoveChainOnDisk(const QString &dir, const QByteArray &name)
+{
+    int fd = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; (next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
+        ::close(fd);
+        fd = next;
+    }
+    for (; depth > 0; --depth) {
+        ::unlinkat(fd, "same.bin", 0);
+        const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = up;
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    }
+    ::close(fd);
 }
 
 class DeepTree : public ScanFixture
@@ -108,4 +185,56 @@ TEST_F(DeepTree, AClickOnAFileThreeThousandLevelsDownRevealsItsNodeInTime)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(NodeFile(selected.front()), file.FileLeaf());
     EXPECT_EQ(Status(), file.FullPath() + "  " + FormatBytes(1000));
+}
+
+TEST_F(DeepTree, ADuplicateOnEveryLevelOfATenThousandLevelChainIsGroupedInTime)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Show(Chain(10000, QStringLiteral("d"), true)));
+    const qint64 pipelineMs = clock.elapsed();
+    RecordProperty("pipeline_ms", int(pipelineMs));
+    EXPECT_LT(pipelineMs, 2000);
+    frame->ShowMode(TModeId::Duplicates);
+    const TDuplicates &dupes = Duplicates().Duplicates();
+    ASSERT_EQ(dupes.Groups.size(), 1u);
+    EXPECT_EQ(dupes.Groups.front()->Files.size(), 10000u);
+
+    // The group's row selects its files on the canvas: every file that has a
+    // cell (the cells run out a few hundred levels down), and no folder.
+    QTreeWidget *list = Duplicates().lvDuplicateGroupsColors;
+    clock.restart();
+    ClickNode(list, list->topLevelItem(0));
+    EXPECT_LT(clock.elapsed(), 2000);
+    int files = 0, framed = 0;
+    for (const TDupItem &item : Duplicates().Layout().Items()) {
+        files += item.FileLeaf() != nullptr;
+        framed += Duplicates().Layout().IsSelected(&item);
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_EQ(framed, files);
+}
+
+TEST_F(DeepTree, FourThousandLevelsOfLongNamesScanAndShowInLittleMemory)
+{
+    // 255-byte names with a file on every level: a path near the bottom is a
+    // megabyte long, and a copy of every file's path would take gigabytes.
+    TempTree t;
+    const QByteArray name(255, 'n');
+    MakeChainOnDisk(t.Path(), 4000, name);
+    ResetPeakRss();
+    const qint64 before = Rss();
+    ScanFolder(t.Path());
+    EXPECT_TRUE(Status().startsWith("Done."));
+    for (const TModeSpec &spec : ModeTable()) {
+        frame->ShowMode(spec.Id);
+        QTest::qWait(10);
+    }
+    const TDuplicates &dupes = Duplicates().Duplicates();
+    ASSERT_EQ(dupes.Groups.size(), 1u);
+    EXPECT_EQ(dupes.Groups.front()->Files.size(), 4000u);
+    const qint64 grown = PeakRss() - before;
+    RecordProperty("peak_growth_mb", int(grown >> 20));
+    EXPECT_LT(grown, 300LL << 20) << grown / (1 << 20) << " MB";
+    RemoveChainOnDisk(t.Path(), name);
 }
