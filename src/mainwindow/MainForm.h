@@ -139,6 +139,8 @@ public:
     void btnShowPropertiesClick();
     void btnRemoveToRecycleBinClick();
     void btnRemoveClick();
+    // Asks, then moves the selected items to the trash or deletes them for good.
+    void RemoveSelected(bool toRecycleBin);
     void AfterItemsRemoved();
 
     // Sets every caption, hint, tab title and column title from `Translate`.

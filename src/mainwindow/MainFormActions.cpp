@@ -64,41 +64,44 @@ void TfrmMain::btnShowPropertiesClick()
 
 void TfrmMain::btnRemoveToRecycleBinClick()
 {
-    if (RefuseRemovalFromSavedScan())
-        return;
-    const QStringList paths = GetSelectedPaths();
-    if (paths.isEmpty())
-        return;
-    const QString question =
-        FormatText(Translate(u"Move %d item(s) to Recycle Bin?"), {QString::number(paths.size())});
-    if (QMessageBox::question(this, QCoreApplication::applicationName(), question,
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (DeletePaths(paths, true, FResult.FScanRoots))
-        AfterItemsRemoved();
-    else
-        QMessageBox::critical(this, QCoreApplication::applicationName(),
-                              Translate(u"Failed to remove to Recycle Bin."), QMessageBox::Ok);
+    RemoveSelected(true);
 }
 
 void TfrmMain::btnRemoveClick()
+{
+    RemoveSelected(false);
+}
+
+void TfrmMain::RemoveSelected(bool toRecycleBin)
 {
     if (RefuseRemovalFromSavedScan())
         return;
     const QStringList paths = GetSelectedPaths();
     if (paths.isEmpty())
         return;
-    const QString question =
-        FormatText(Translate(u"Permanently delete %d item(s)? (This cannot be undone)"),
-                   {QString::number(paths.size())});
-    if (QMessageBox::warning(this, QCoreApplication::applicationName(), question,
-                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    const QString count = QString::number(paths.size());
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const QString title = QCoreApplication::applicationName();
+    // Moving to the trash asks a question; deleting for good warns.
+    const QMessageBox::StandardButton answer =
+        toRecycleBin
+            ? QMessageBox::question(
+                  this, title, FormatText(Translate(u"Move %d item(s) to Recycle Bin?"), {count}),
+                  yesNo)
+            : QMessageBox::warning(
+                  this, title,
+                  FormatText(Translate(u"Permanently delete %d item(s)? (This cannot be undone)"),
+                             {count}),
+                  yesNo);
+    if (answer != QMessageBox::Yes)
         return;
-    if (DeletePaths(paths, false, FResult.FScanRoots))
+    if (DeletePaths(paths, toRecycleBin, FResult.FScanRoots))
         AfterItemsRemoved();
     else
-        QMessageBox::critical(this, QCoreApplication::applicationName(),
-                              Translate(u"Failed to delete."), QMessageBox::Ok);
+        QMessageBox::critical(this, title,
+                              toRecycleBin ? Translate(u"Failed to remove to Recycle Bin.")
+                                           : Translate(u"Failed to delete."),
+                              QMessageBox::Ok);
 }
 
 void TfrmMain::AfterItemsRemoved()
