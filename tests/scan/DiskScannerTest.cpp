@@ -500,8 +500,9 @@ TEST(DiskScanner, TenThousandLevelsDeepWithBoundedDescriptors)
 namespace {
 
 // Makes a chain of `levels` folders named `name` below `dir`, with one file at
-// the bottom, through descriptors (the paths grow far beyond PATH_MAX).
-void MakeChain(const QString &dir, int levels, const QByteArray &name)
+// the bottom and `extensions` more of as many distinct extensions, through
+// descriptors (the paths grow far beyond PATH_MAX).
+void MakeChain(const QString &dir, int levels, const QByteArray &name, int extensions = 0)
 {
     int fd = ::open(dir.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
     for (int i = 0; i < levels && fd >= 0; ++i) {
@@ -511,6 +512,9 @@ void MakeChain(const QString &dir, int levels, const QByteArray &name)
         fd = next;
     }
     ::close(::openat(fd, "bottom.txt", O_CREAT | O_WRONLY, 0644));
+    for (int i = 0; i < extensions; ++i)
+        ::close(
+            ::openat(fd, ("f.e" + QByteArray::number(i)).constData(), O_CREAT | O_WRONLY, 0644));
     ::close(fd);
 }
 
@@ -598,6 +602,28 @@ TEST(DiskScanner, DeepChainsScanInMemoryLinearInDepth)
         }
         root.reset();
         RemoveChain(t.Path(), name);
+    }
+}
+
+// A folder keeps no table of the extensions below it: 1,000 levels above 5,000
+// distinct extensions cost the chain and the files, not 1,000 tables of 5,000
+// counters (120 MB).
+TEST(DiskScanner, ExtensionsDeepDownCostNoTablePerLevel)
+{
+    TempTree t;
+    MakeChain(t.Path(), 1000, "d", 5000);
+    TScanContext ctx;
+    TDiskScanner scanner(&ctx);
+    std::unique_ptr<TDirNode> root;
+    const qint64 peak = PeakGrowthBytes([&] { root = scanner.Scan(t.Path()); });
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->TotalFiles, 5001);
+    EXPECT_EQ(root->ExtStats().Count(), 5001u);
+    TExtStat last;
+    EXPECT_TRUE(root->Children[0]->ExtStats().Find(QStringLiteral(".e4999"), last));
+    EXPECT_EQ(last.Files, 1);
+    if (!kSanitized) {
+        EXPECT_LT(peak, 40 * 1024 * 1024);
     }
 }
 
