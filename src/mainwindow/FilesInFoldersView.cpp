@@ -259,8 +259,7 @@ void TFilesInFoldersView::PopulateFileExtensions()
     QTreeWidget *list = tvFileExtensions;
     const TBatchUpdate batch(list);
     list->clear();
-    const TDirNode *root = FResult.FRoot.get();
-    const TExtStats stats = root ? root->ExtStats() : TExtStats(); // counted here, once
+    const TExtStats &stats = FResult.FRootExtStats;
     if (stats.IsEmpty())
         return;
     QList<QTreeWidgetItem *> rows;

@@ -142,14 +142,17 @@ void TfrmMain::FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root)
     // Shaped on a worker while messages run: until it is the result below, the
     // tree is this step's own.
     TFileList files;
+    TExtStats exts;
     if (root)
         RunOffThread([&] {
             SortTreeBySize(*root);
             files = FilesBySize(*root);
+            exts = root->ExtStats();
         });
     FResult.FRoot = std::move(root);
     FResult.FAllFiles = std::move(files.Files);
     FResult.FAllTotalBytes = files.TotalBytes;
+    FResult.FRootExtStats = std::move(exts);
 }
 
 void TfrmMain::BuildDisplayFiles()

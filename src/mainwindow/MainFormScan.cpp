@@ -301,6 +301,7 @@ void TfrmMain::ClearResults()
     FResult.FDisplayFiles.clear();
     FResult.FAllTotalBytes = 0;
     FResult.FDisplayTotalBytes = 0;
+    FResult.FRootExtStats = {};
     FResult.FRoot.reset();
     FResult.FScanRoots.clear();
     FOrigin = {};

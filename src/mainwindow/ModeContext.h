@@ -43,6 +43,9 @@ struct TScanResult
     std::vector<TFileLeaf *> FDisplayFiles;
     qint64 FAllTotalBytes = 0;
     qint64 FDisplayTotalBytes = 0;
+    // FRoot's extension counters, counted with the file list off the window's
+    // thread (a million files take tens of milliseconds).
+    TExtStats FRootExtStats;
 };
 
 // The window's run state as the modes see it.
