@@ -36,7 +36,7 @@ void TfrmMain::SpeedButton1Click()
 {
     const QStringList paths = GetSelectedPaths();
     if (!paths.isEmpty())
-        Desktop().CopyToClipboard(qs::platform::JoinPathsForClipboard(paths));
+        Desktop().CopyPathsToClipboard(paths);
 }
 
 void TfrmMain::btnOpenExplorerClick()

@@ -9,7 +9,9 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
+#include <memory>
 
 namespace qs::platform {
 
@@ -28,7 +30,7 @@ bool IDesktop::ShowProperties(const QString &)
     return false;
 }
 
-void IDesktop::CopyToClipboard(const QString &) {}
+void IDesktop::CopyPathsToClipboard(const QStringList &) {}
 
 bool IDesktop::MoveToTrash(const QStringList &, const ScanRoots &)
 {
@@ -60,10 +62,15 @@ public:
         return !path.isEmpty() &&
                FileManager(QDBusConnection::sessionBus()).ShowItemProperties({path});
     }
-    void CopyToClipboard(const QString &text) override
+    void CopyPathsToClipboard(const QStringList &paths) override
     {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return;
+        auto data = std::make_unique<QMimeData>();
+        data->setText(JoinPathsForClipboard(paths));
+        data->setData(QStringLiteral("text/uri-list"), UriListForClipboard(paths));
+        clipboard->setMimeData(data.release());
     }
     bool MoveToTrash(const QStringList &paths, const ScanRoots &roots) override
     {

@@ -35,8 +35,11 @@ public:
     // Asks the file manager for the item's property sheet. False when no file
     // manager answers: the caller then shows its own dialog (GatherItemProperties).
     virtual bool ShowProperties(const QString &path);
-    // Puts Unicode text on the clipboard (JoinPathsForClipboard makes the text).
-    virtual void CopyToClipboard(const QString &text);
+    // Puts paths on the clipboard twice: as text, one path per line as the views
+    // show it (JoinPathsForClipboard), and as a text/uri-list of file URLs that
+    // keep each name's bytes (UriListForClipboard), which file managers and
+    // terminals paste as the real files.
+    virtual void CopyPathsToClipboard(const QStringList &paths);
     // Moves every path to the trash; true only when every path was trashed.
     // Only items inside the scanned trees `roots` are touched (ScanRoot.h).
     virtual bool MoveToTrash(const QStringList &paths, const ScanRoots &roots);

@@ -15,6 +15,14 @@ QString JoinPathsForClipboard(const QStringList &paths)
     return paths.join(kClipboardLineBreak);
 }
 
+QByteArray UriListForClipboard(const QStringList &paths)
+{
+    QByteArray list;
+    for (const QString &path : paths)
+        list += LocalFileUrl(path).toEncoded() + "\r\n";
+    return list;
+}
+
 QByteArray PercentEncodePath(const QByteArray &bytes)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

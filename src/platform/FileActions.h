@@ -19,6 +19,10 @@ inline constexpr QStringView kClipboardLineBreak = u"\n";
 // One path per line, the platform's line break between lines and none after the last.
 QString JoinPathsForClipboard(const QStringList &paths);
 
+// The clipboard's text/uri-list of the paths: one "file://" URL a line
+// (LocalFileUrl), each line ended by CR LF as the format requires.
+QByteArray UriListForClipboard(const QStringList &paths);
+
 // Percent-encodes raw path bytes as a URI path does: letters, digits, "-._~" and
 // "/" stay, every other byte becomes %XX. Decoding gives back the exact bytes.
 QByteArray PercentEncodePath(const QByteArray &bytes);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Desktop.h"
+#include "platform/FileActions.h"
 #include "platform/ScanRoot.h"
 
 #include <QList>
@@ -42,7 +43,10 @@ public:
         properties.append(path);
         return fileManagerAnswers;
     }
-    void CopyToClipboard(const QString &text) override { clipboard.append(text); }
+    void CopyPathsToClipboard(const QStringList &paths) override
+    {
+        clipboard.append(qs::platform::JoinPathsForClipboard(paths));
+    }
     bool MoveToTrash(const QStringList &paths, const qs::platform::ScanRoots &roots) override
     {
         trashed.append(paths);

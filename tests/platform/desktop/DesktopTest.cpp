@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace qs::platform;
@@ -109,8 +110,15 @@ TEST(Desktop, NewMembersHaveHarmlessDefaults)
 TEST(Desktop, RealDesktopCopiesTrashesAndDeletes)
 {
     ASSERT_EQ(&Desktop(), &Desktop()); // no recorder installed
-    Desktop().CopyToClipboard(JoinPathsForClipboard({"/a", "/b", "/c"}));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "/a\n/b\n/c");
+    // The text is the paths as shown; the URL list carries a name that is not
+    // UTF-8 byte for byte.
+    const QString odd = DecodeFileName("/tmp/bad-\xe9-utf8.bin");
+    Desktop().CopyPathsToClipboard({"/a", odd, "/c d"});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "/a\n" + odd + "\n/c d");
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->data("text/uri-list"),
+              "file:///a\r\nfile:///tmp/bad-%E9-utf8.bin\r\nfile:///c%20d\r\n");
 
     SafeTempTree t;
     ScopedHome home(t, "home");

@@ -45,6 +45,29 @@ TEST(FileActions, FileUrlKeepsTheNameBytes)
     }
 }
 
+TEST(FileActions, ClipboardUriListHasOneFileUrlALineThatKeepsTheNameBytes)
+{
+    const QList<QByteArray> paths = {"/a b", "/tmp/bad-\xe9\xff-utf8.bin", "/x\ny%z",
+                                     "/tmp/caf\xc3\xa9"};
+    QStringList names;
+    for (const QByteArray &path : paths)
+        names.append(DecodeFileName(path.toStdString()));
+    const QByteArray list = UriListForClipboard(names);
+    EXPECT_EQ(list, "file:///a%20b\r\n"
+                    "file:///tmp/bad-%E9%FF-utf8.bin\r\n"
+                    "file:///x%0Ay%25z\r\n"
+                    "file:///tmp/caf%C3%A9\r\n");
+    QList<QByteArray> lines = list.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    ASSERT_EQ(lines.size(), paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(lines[i].endsWith('\r'));
+        lines[i].chop(1);
+        EXPECT_EQ(QByteArray::fromPercentEncoding(lines[i].mid(7)), paths[i]);
+    }
+    EXPECT_EQ(UriListForClipboard({}), "");
+}
+
 TEST(FileActions, ParentFolder)
 {
     const struct
