@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "ElidedLabel.h"
+#include "FlowLayout.h"
 #include "Mode.h"
 #include "ModePage.h"
 #include "ToolbarIcons.h"
@@ -37,7 +38,9 @@ constexpr int kToolbarRowHeight = 41;
 constexpr int kToolbarMargin = 8;
 constexpr QSize kToolButtonSize(60, 41);
 constexpr QSize kToolIconSize(35, 35);
-constexpr int kSourceGroupWidth = 470;
+// The least width of the path box, and the room between the filters.
+constexpr int kPathBoxMinWidth = 240;
+constexpr int kFilterSpacing = 18;
 constexpr int kStatusBarHeight = 27;
 constexpr QSize kProgressBarSize(314, 16);
 
@@ -179,7 +182,6 @@ void TfrmMain::CreateTopPanel()
     topLayout->addLayout(groups);
 
     gbSource = Named(new QGroupBox(pnlTop), "gbSource");
-    gbSource->setMinimumWidth(kSourceGroupWidth);
     auto *source = new QHBoxLayout(gbSource);
     rbAllDrives = Named(new QRadioButton(gbSource), "rbAllDrives");
     rbAllDrives->setChecked(true);
@@ -188,7 +190,9 @@ void TfrmMain::CreateTopPanel()
     cmbCustomPath->setEditable(true);
     cmbCustomPath->setInsertPolicy(QComboBox::NoInsert);
     cmbCustomPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    cmbCustomPath->setMinimumContentsLength(12);
+    // However long the captions beside it are in a language, the path box keeps
+    // room for a path the user can read.
+    cmbCustomPath->setMinimumWidth(kPathBoxMinWidth);
     btnBrowse = Named(new QPushButton(gbSource), "btnBrowse");
     source->addWidget(rbAllDrives);
     source->addWidget(rbCustomPath);
@@ -196,8 +200,10 @@ void TfrmMain::CreateTopPanel()
     source->addWidget(btnBrowse);
     groups->addWidget(gbSource);
 
+    // The filters go on as many rows as the window's width needs; each check
+    // box stays with its editors.
     gbFilters = Named(new QGroupBox(pnlTop), "gbFilters");
-    auto *filters = new QHBoxLayout(gbFilters);
+    auto *filters = new TFlowLayout(gbFilters, kFilterSpacing, 4);
     chModifiedBefore = Named(new QCheckBox(gbFilters), "chModifiedBefore");
     dtpDate = Named(new QDateTimeEdit(gbFilters), "dtpDate");
     dtpDate->setCalendarPopup(true);
@@ -217,15 +223,16 @@ void TfrmMain::CreateTopPanel()
     edtPattern =
         Named(new QLineEdit(QStringLiteral("*.sys;*somefilename*"), gbFilters), "edtPattern");
     edtPattern->setMinimumWidth(170);
-    filters->addWidget(chModifiedBefore);
-    filters->addWidget(dtpDate);
-    filters->addSpacing(12);
-    filters->addWidget(chLessThan);
-    filters->addWidget(edtLessThan);
-    filters->addWidget(cbSizeUnits);
-    filters->addSpacing(12);
-    filters->addWidget(chPattern);
-    filters->addWidget(edtPattern, 1);
+    const auto cluster = [](std::initializer_list<QWidget *> widgets) {
+        auto *row = new QHBoxLayout;
+        for (QWidget *widget : widgets)
+            row->addWidget(
+                widget, widget->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ? 1 : 0);
+        return row;
+    };
+    filters->AddLayout(cluster({chModifiedBefore, dtpDate}));
+    filters->AddLayout(cluster({chLessThan, edtLessThan, cbSizeUnits}));
+    filters->AddLayout(cluster({chPattern, edtPattern}), true);
     groups->addWidget(gbFilters, 1);
 
     connect(chModifiedBefore, &QCheckBox::toggled, this, &TfrmMain::chModifiedBeforeClick);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -405,7 +406,36 @@ TEST_F(Frame, SideListsShareTheLowerPanelsAsTheWindowWidthSays)
 }
 
 // A window made as the program makes it, then given a screen's size.
-using FrameSizes = FrameFixture;
+class FrameSizes : public FrameFixture
+{
+protected:
+    // Runs `check` on a new window in every language of the shipped table, at a
+    // small, a common and a large screen size.
+    template <class Check> void InEveryLanguageAndSize(Check check)
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QS_SOURCE_DIR "/transl.dt"), tablePath));
+        LoadTranslationsFrom(tablePath);
+        const TTranslationTable table = TranslationTable();
+        ASSERT_GE(table.size(), 2u);
+        for (const QStringList &column : table) {
+            SaveLanguage(column[1]);
+            LoadTranslationsFrom(tablePath);
+            for (const QSize size : {QSize(1024, 600), QSize(1366, 768), QSize(1600, 1000)}) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                                 .arg(column[1])
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .toStdString());
+                frame = std::make_unique<TfrmMain>();
+                frame->setWindowState(Qt::WindowNoState);
+                frame->resize(size);
+                frame->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+                check(*frame, size);
+            }
+        }
+    }
+};
 
 TEST_F(FrameSizes, EveryPageShowsItsLowerPanelAtItsHeightFromTheFirstShow)
 {
@@ -426,6 +456,68 @@ TEST_F(FrameSizes, EveryPageShowsItsLowerPanelAtItsHeightFromTheFirstShow)
             EXPECT_EQ(shown->LowerPanel()->height(), qMin(heights[page], room)) << page;
         }
     }
+}
+
+// The rectangle of `widget` in the window's coordinates.
+QRect InWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+TEST_F(FrameSizes, TopPanelAndStatusLineFitTheScreenInEveryLanguage)
+{
+    InEveryLanguageAndSize([](TfrmMain &f, QSize size) {
+        // The window is no wider than the screen: nothing forces it wider.
+        EXPECT_EQ(f.size(), size);
+        // Every control shows whole, inside its box and beside, never over,
+        // the others of its row or box.
+        const QList<QList<QWidget *>> neighbours = {
+            {f.btnScan, f.btnStop, f.btnOpen, f.btnCopyPath, f.btnOpenExplorer, f.btnShowProperties,
+             f.btnRemoveToRecycleBin, f.btnRemove, f.btnWEbsite, f.btnAbout},
+            {f.gbSource, f.gbFilters},
+            {f.rbAllDrives, f.rbCustomPath, f.cmbCustomPath, f.btnBrowse},
+            {f.chModifiedBefore, f.dtpDate, f.chLessThan, f.edtLessThan, f.cbSizeUnits, f.chPattern,
+             f.edtPattern},
+            {f.lblStatus, f.pb},
+        };
+        const QRect window = f.rect();
+        for (const QList<QWidget *> &group : neighbours) {
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                const QWidget *w = group[i];
+                const std::string name = w->objectName().toStdString();
+                ASSERT_TRUE(w->isVisible()) << name;
+                EXPECT_TRUE(window.contains(InWindow(w))) << name;
+                const QWidget *box = w->parentWidget();
+                EXPECT_TRUE(box->contentsRect().contains(w->geometry())) << name;
+                // A caption is cut when its control is narrower than it asks;
+                // an editor needs at least its minimum; the toolbar's icon
+                // buttons keep their own size.
+                const bool captioned = qobject_cast<const QAbstractButton *>(w) != nullptr;
+                const QSize least = qobject_cast<const QToolButton *>(w) ? w->minimumSize()
+                                    : captioned                          ? w->sizeHint()
+                                                                         : w->minimumSizeHint();
+                EXPECT_GE(w->width(), least.width()) << name;
+                EXPECT_GE(w->height(), least.height()) << name;
+                for (qsizetype j = i + 1; j < group.size(); ++j)
+                    EXPECT_FALSE(w->geometry().intersects(group[j]->geometry()))
+                        << name << " and " << group[j]->objectName().toStdString();
+            }
+        }
+        // Top panel, pages and status line follow each other down the window.
+        EXPECT_LE(InWindow(f.pnlTop).bottom(), InWindow(f.PageControl1).top());
+        EXPECT_LE(InWindow(f.PageControl1).bottom(), InWindow(f.panStatus).top());
+        EXPECT_EQ(InWindow(f.panStatus).bottom(), window.bottom());
+        // The pages keep room for a canvas above the lower panel.
+        EXPECT_GE(f.PageControl1->height(), 300);
+    });
+}
+
+TEST_F(FrameSizes, PathBoxKeepsAUsableWidthInEveryLanguage)
+{
+    InEveryLanguageAndSize([](TfrmMain &f, QSize) {
+        const int width = f.cmbCustomPath->width();
+        EXPECT_GE(width, 30 * f.cmbCustomPath->fontMetrics().averageCharWidth());
+    });
 }
 
 } // namespace
