@@ -38,9 +38,12 @@ constexpr int kToolbarRowHeight = 41;
 constexpr int kToolbarMargin = 8;
 constexpr QSize kToolButtonSize(60, 41);
 constexpr QSize kToolIconSize(35, 35);
-// The least width of the path box, and the room between the filters.
+// The least width of the path box; the room beside and between the rows of
+// the source and filter controls.
 constexpr int kPathBoxMinWidth = 240;
+constexpr int kSourceSpacing = 8;
 constexpr int kFilterSpacing = 18;
+constexpr int kRowSpacing = 4;
 constexpr int kStatusBarHeight = 27;
 constexpr QSize kProgressBarSize(314, 16);
 
@@ -181,8 +184,10 @@ void TfrmMain::CreateTopPanel()
     groups->setContentsMargins(kToolbarMargin, 0, kToolbarMargin, 4);
     topLayout->addLayout(groups);
 
+    // Both boxes put their controls on as many rows as the window's width
+    // needs; a check box stays with its editors, "Path:" with its box and button.
     gbSource = Named(new QGroupBox(pnlTop), "gbSource");
-    auto *source = new QHBoxLayout(gbSource);
+    auto *source = new TFlowLayout(gbSource, kSourceSpacing, kRowSpacing);
     rbAllDrives = Named(new QRadioButton(gbSource), "rbAllDrives");
     rbAllDrives->setChecked(true);
     rbCustomPath = Named(new QRadioButton(gbSource), "rbCustomPath");
@@ -195,15 +200,15 @@ void TfrmMain::CreateTopPanel()
     cmbCustomPath->setMinimumWidth(kPathBoxMinWidth);
     btnBrowse = Named(new QPushButton(gbSource), "btnBrowse");
     source->addWidget(rbAllDrives);
-    source->addWidget(rbCustomPath);
-    source->addWidget(cmbCustomPath, 1);
-    source->addWidget(btnBrowse);
+    auto *path = new QHBoxLayout;
+    path->addWidget(rbCustomPath);
+    path->addWidget(cmbCustomPath, 1);
+    path->addWidget(btnBrowse);
+    source->AddLayout(path, true);
     groups->addWidget(gbSource);
 
-    // The filters go on as many rows as the window's width needs; each check
-    // box stays with its editors.
     gbFilters = Named(new QGroupBox(pnlTop), "gbFilters");
-    auto *filters = new TFlowLayout(gbFilters, kFilterSpacing, 4);
+    auto *filters = new TFlowLayout(gbFilters, kFilterSpacing, kRowSpacing);
     chModifiedBefore = Named(new QCheckBox(gbFilters), "chModifiedBefore");
     dtpDate = Named(new QDateTimeEdit(gbFilters), "dtpDate");
     dtpDate->setCalendarPopup(true);
@@ -233,7 +238,11 @@ void TfrmMain::CreateTopPanel()
     filters->AddLayout(cluster({chModifiedBefore, dtpDate}));
     filters->AddLayout(cluster({chLessThan, edtLessThan, cbSizeUnits}));
     filters->AddLayout(cluster({chPattern, edtPattern}), true);
-    groups->addWidget(gbFilters, 1);
+    // The filters take the width the sources leave; when both do not fit on
+    // one row they give up width in equal parts (a stretch factor would make
+    // the filters give up all of it first and wrap onto more rows).
+    gbFilters->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    groups->addWidget(gbFilters);
 
     connect(chModifiedBefore, &QCheckBox::toggled, this, &TfrmMain::chModifiedBeforeClick);
     connect(chLessThan, &QCheckBox::toggled, this, &TfrmMain::chLessThanClick);

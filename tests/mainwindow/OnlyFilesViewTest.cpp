@@ -173,6 +173,10 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
     tree.File("big/p2.pdf", 1000);
     tree.File("small/s1.pdf", 10);
     tree.File("small/s2.pdf", 10);
+    // A window of a common screen's size, where some unlisted files get
+    // rectangles that can be clicked.
+    frame->setWindowState(Qt::WindowNoState);
+    frame->resize(1366, 768);
     RecordStatusTexts();
     ScanFolder(tree.Path());
     ModeEntry(*frame, "OnlyFiles1")->trigger();
