@@ -7,10 +7,15 @@
 #   scripts/e2e.sh [BINARY] [OUTPUT_DIR]     (default: build/release/quiltspan, e2e-shots)
 #
 # Needs Xvfb, xdotool, xwd and ImageMagick's convert (scripts/setup-deps.sh).
-# The window covers the 1366x768 screen (no window manager), so the controls sit
-# at fixed places. "Done." is recognised without reading text: the Scan button
-# is enabled again (coloured icon) and the status line holds the long totals
-# text, not the short "Ready"; the screenshots show the text itself.
+# SCREEN_SIZE (default 1366x768) sets the screen, LANGUAGE_CODE (default: none
+# chosen, so English) the language. The window covers the screen (no window
+# manager); the controls that are clicked sit at places that no language or
+# screen size moves (the Scan button, "All Drives", the lower panel, the File
+# menu), and the rest is reached with keys: arrow keys choose "Path:", Tab goes
+# on to the path box, Ctrl+Tab shows the next mode. "Done." is recognised
+# without reading text: the Scan button is enabled again (coloured icon) and the
+# status line holds the long totals text, not the short "Ready"; the
+# screenshots show the text itself.
 set -euo pipefail
 
 binary=${1:-build/release/quiltspan}
@@ -44,9 +49,15 @@ mkfile backup/notes.txt 20K
 mkfile video/holiday.mkv 12M
 mkfile readme.md 4K
 
-start_xvfb 1366x768
+size=${SCREEN_SIZE:-1366x768}
+width=${size%x*}
+height=${size#*x}
+start_xvfb "$size"
 
 mkdir -p "$work/home" "$work/config"
+if [ -n "${LANGUAGE_CODE:-}" ]; then
+    printf '[General]\nCurrentLanguage=%s\n' "$LANGUAGE_CODE" >"$work/config/Quiltspan.conf"
+fi
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
     "$binary" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -67,17 +78,19 @@ coloured() {
 # True when the status line has dark text pixels far to the right of "Ready".
 long_status() {
     local dark
-    dark=$(xwd -root -silent | convert "xwd:-[300x14+120+747]" -threshold 50% -negate \
+    dark=$(xwd -root -silent | convert "xwd:-[300x14+120+$((height - 21))]" -threshold 50% -negate \
         -format '%[fx:int(mean*w*h)]' info:)
     [ "$dark" -gt 20 ]
 }
 
-# Scan icon, "Path:" radio button, path edit, tabs (the window covers the screen).
+# Scan icon, "All Drives" (the first source control), the lower panel's main view.
 scan_xy=(37 47)
 scan_icon_xy=(30 40) # a pixel of the magnifier's orange handle
-xdotool mousemove 115 110 click 1
-xdotool mousemove 265 110 click 1
-xdotool key --clearmodifiers ctrl+a BackSpace
+all_drives_xy=(30 110)
+main_view_xy=(100 $((height - 60)))
+xdotool mousemove "${all_drives_xy[@]}" click 1
+# "Path:" is beside "All Drives" or, in a narrow window, below it.
+xdotool key --clearmodifiers Right Down Tab ctrl+a BackSpace
 xdotool type --delay 5 "$fixture"
 shot typed >/dev/null
 xdotool mousemove "${scan_xy[@]}" click 1
@@ -87,18 +100,20 @@ for _ in $(seq 120); do
     sleep 0.25
 done
 coloured "${scan_icon_xy[@]}" && long_status || { shot failed; echo "e2e.sh: no \"Done.\"" >&2; exit 1; }
-xdotool mousemove 700 760
+xdotool mousemove $((width / 2)) $((height - 8))
 sleep 0.5
 
-tab_x=(56 153 244 337)
+# An empty place of the first mode's main view takes the keys; Ctrl+Tab then
+# shows the next mode.
+xdotool mousemove "${main_view_xy[@]}" click 1
 names=(files-in-folders only-files only-folders duplicates)
 for i in 0 1 2 3; do
-    xdotool mousemove "${tab_x[$i]}" 151 click 1
+    [ "$i" -eq 0 ] || xdotool key --clearmodifiers ctrl+Tab
     sleep 0.7
     shot "mode-${names[$i]}"
 done
 # A tooltip over the largest file of "Only Files".
-xdotool mousemove "${tab_x[1]}" 151 click 1
+xdotool key --clearmodifiers ctrl+Tab ctrl+Tab
 sleep 0.5
 xdotool mousemove 200 250
 sleep 0.3
