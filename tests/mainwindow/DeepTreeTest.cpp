@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace views7test;
@@ -222,6 +223,9 @@ TEST_F(DeepTree, FourThousandLevelsOfLongNamesScanAndShowInLittleMemory)
     TempTree t;
     const QByteArray name(255, 'n');
     MakeChainOnDisk(t.Path(), 4000, name);
+    // Removed bottom-up however the test ends.
+    const std::shared_ptr<void> removeChain(nullptr,
+                                            [&](void *) { RemoveChainOnDisk(t.Path(), name); });
     ResetPeakRss();
     const qint64 before = Rss();
     ScanFolder(t.Path());
@@ -236,5 +240,4 @@ TEST_F(DeepTree, FourThousandLevelsOfLongNamesScanAndShowInLittleMemory)
     const qint64 grown = PeakRss() - before;
     RecordProperty("peak_growth_mb", int(grown >> 20));
     EXPECT_LT(grown, 300LL << 20) << grown / (1 << 20) << " MB";
-    RemoveChainOnDisk(t.Path(), name);
 }
