@@ -102,6 +102,8 @@ done
 coloured "${scan_icon_xy[@]}" && long_status || { shot failed; echo "e2e.sh: no \"Done.\"" >&2; exit 1; }
 xdotool mousemove $((width / 2)) $((height - 8))
 sleep 0.5
+# The totals in the status line, before a click in a view shows its selection.
+shot done
 
 # An empty place of the first mode's main view takes the keys; Ctrl+Tab then
 # shows the next mode.
