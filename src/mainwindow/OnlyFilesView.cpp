@@ -158,7 +158,7 @@ private:
 TOnlyFilesView::TOnlyFilesView(const TModeContext &context)
     : lvFiles(context.Page.MainView()), lvExt(context.Page.SideList()),
       PaintBox1(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions),
+      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
       FCanvasMode(std::make_unique<TLargestFilesCanvasMode>(*PaintBox1, FResult))
 {
     TSystemIcons::InitSystemImageList();
@@ -357,16 +357,22 @@ void TOnlyFilesView::PopulateExtList()
     };
     // Summed per interned extension first (one array step per file), then merged
     // by extension key: ".TXT" and ".txt" share a key.
+    // The pass over every file runs on a worker: a million files, visited in
+    // size order, would hold up the window's messages.
     std::vector<TExtAgg> byId;
     qint64 total = 0;
-    for (const TFileLeaf *f : FResult.FAllFiles) {
-        const TExtId id = f->ExtId();
-        if (id >= byId.size())
-            byId.resize(size_t(id) + 1);
-        byId[id].Bytes = SaturatingAdd(byId[id].Bytes, f->Size);
-        byId[id].Files += 1;
-        total = SaturatingAdd(total, f->Size);
-    }
+    FRunOffThread(
+        [&] {
+            for (const TFileLeaf *f : FResult.FAllFiles) {
+                const TExtId id = f->ExtId();
+                if (id >= byId.size())
+                    byId.resize(size_t(id) + 1);
+                byId[id].Bytes = SaturatingAdd(byId[id].Bytes, f->Size);
+                byId[id].Files += 1;
+                total = SaturatingAdd(total, f->Size);
+            }
+        },
+        {});
     QHash<QString, TExtAgg> byKey;
     for (size_t id = 0; id < byId.size(); ++id) {
         if (byId[id].Files == 0)

@@ -76,6 +76,7 @@ private:
     TRunState &FState;
     IStatusSink &FStatus;
     const TFileActions &FActions;
+    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     std::unique_ptr<TLargestFilesCanvasMode> FCanvasMode;
 };

@@ -88,7 +88,7 @@ private:
 TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
     : tvFolders(context.Page.MainView()), lvFilesOfSelectedFolder(context.Page.SideList()),
       PaintBox2(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions),
+      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
       FCanvasMode(std::make_unique<TFoldersCanvasMode>(*PaintBox2, FResult, FSelectedFolder))
 {
     TSystemIcons::InitSystemImageList();
@@ -311,14 +311,18 @@ void TOnlyFoldersView::BuildFoldersTree()
         tree->addTopLevelItems(topLevel);
     };
     try {
-        const int total = CountFolders(root);
-        FStatus.SetProgress(0, std::max(total, 1));
-        FStatus.SetStatus(
-            FormatText(Translate(u"Building folders tree... 0 / %d"), {QString::number(total)}));
         {
             const TBatchUpdate batch(tree);
             tree->clear();
         }
+        // Counted on a worker (messages run meanwhile, so the nodes of the last
+        // result are gone first): a disk's hundred thousand folders would hold
+        // up the window.
+        int total = 0;
+        FRunOffThread([&] { total = CountFolders(root); }, {});
+        FStatus.SetProgress(0, std::max(total, 1));
+        FStatus.SetStatus(
+            FormatText(Translate(u"Building folders tree... 0 / %d"), {QString::number(total)}));
         FFolderIcon = FIcons.GetSysIconIndex(QString(), true);
         for (const auto &child : root->Children) {
             QTreeWidgetItem *node = AddFolderNode(nullptr, child.get());

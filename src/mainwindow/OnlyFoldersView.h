@@ -79,6 +79,7 @@ private:
     TRunState &FState;
     IStatusSink &FStatus;
     const TFileActions &FActions;
+    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     QIcon FFolderIcon;
     std::unique_ptr<TFoldersCanvasMode> FCanvasMode;
