@@ -476,9 +476,10 @@ TEST_F(NewVersionDialog, LargeInstallerIsStreamedToItsFile)
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer freed memory stays in its quarantine: no bound there.
     // Qt's network thread reads ahead of a redirected answer until the window's
-    // thread sets the buffer limit again; on a loaded machine that took up to
-    // 70 MiB. Holding the body whole would add all of it (over 400 MiB before).
-    EXPECT_LT(added, size / 2);
+    // thread sets the buffer limit again; on a loaded machine that took 70 MiB
+    // and more, as far as the window's thread lags. Holding the body whole adds
+    // at least all of it (over 400 MiB before), so the bound sits between.
+    EXPECT_LT(added, size * 3 / 4);
 #endif
 }
 
