@@ -16,6 +16,10 @@ namespace {
 constexpr int kSideListWidth = 196;
 constexpr int kSideSplitterWidth = 6;
 constexpr int kMinimumCanvasHeight = 80;
+// The starting height of the lower panel leaves the canvas at least this much,
+// or half the page where the page is lower than twice it: on a 600-pixel screen
+// the treemap and the lists share the page instead of the treemap getting a strip.
+constexpr int kStartingCanvasHeight = 200;
 
 } // namespace
 
@@ -125,14 +129,15 @@ bool ModePage::eventFilter(QObject *watched, QEvent *event)
     // (dragging the page's splitter) keeps the widths the user set.
     // The lower panel gets its starting height once the page is shown: a hidden page
     // gets its size while hidden and is then shown without another resize. A page
-    // shown while the window is too low for that height keeps the canvas its least
-    // height and gets the starting height again on the next resize, until it fits
+    // shown while the window is too low for that height shares the page with the
+    // canvas and gets the starting height again on the next resize, until it fits
     // or the user drags the splitter.
     const bool resizedOrShown = event->type() == QEvent::Resize || event->type() == QEvent::Show;
     if (watched == FPageSplitter && resizedOrShown && FLowerHeight > 0 &&
         FPageSplitter->isVisible()) {
         const int height = FPageSplitter->height() - FPageSplitter->handleWidth();
-        const int lower = qBound(0, FLowerHeight, height - kMinimumCanvasHeight);
+        const int canvas = qMin(height / 2, kStartingCanvasHeight);
+        const int lower = qBound(0, FLowerHeight, height - canvas);
         FPageSplitter->setSizes({height - lower, lower});
         if (lower == FLowerHeight)
             FLowerHeight = 0;

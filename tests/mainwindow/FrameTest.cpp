@@ -451,9 +451,12 @@ TEST_F(FrameSizes, EveryPageShowsItsLowerPanelAtItsHeightFromTheFirstShow)
             ClickTab(frame->PageControl1, page);
             QApplication::processEvents();
             ModePage *shown = Page(TModeId(page));
-            // Where the page is too low for it, the canvas keeps its 80 pixels.
-            const int room = shown->height() - shown->PageSplitter()->handleWidth() - 80;
-            EXPECT_EQ(shown->LowerPanel()->height(), qMin(heights[page], room)) << page;
+            // Where the page is too low for it, the canvas keeps 200 pixels, or
+            // half the page on a page lower than 400.
+            const int room = shown->height() - shown->PageSplitter()->handleWidth();
+            const int canvas = qMin(room / 2, 200);
+            EXPECT_EQ(shown->LowerPanel()->height(), qMin(heights[page], room - canvas)) << page;
+            EXPECT_GE(shown->CanvasPanel()->height(), canvas) << page;
         }
     }
 }
