@@ -239,5 +239,12 @@ TEST_F(DeepTree, FourThousandLevelsOfLongNamesScanAndShowInLittleMemory)
     EXPECT_EQ(dupes.Groups.front()->Files.size(), 4000u);
     const qint64 grown = PeakRss() - before;
     RecordProperty("peak_growth_mb", int(grown >> 20));
-    EXPECT_LT(grown, 300LL << 20) << grown / (1 << 20) << " MB";
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow and quarantine multiply the memory; a path per
+    // level and row would still take gigabytes.
+    constexpr qint64 kBound = 1200LL << 20;
+#else
+    constexpr qint64 kBound = 300LL << 20;
+#endif
+    EXPECT_LT(grown, kBound) << grown / (1 << 20) << " MB";
 }
