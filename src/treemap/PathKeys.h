@@ -139,15 +139,7 @@ template <class KeyOf>
 qint64 TPathIndex::Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
                         KeyOf &&keyOf) const
 {
-    if (FSlots.empty())
-        return -1;
-    for (size_t s = Mix(h) & FMask;; s = (s + 1) & FMask) {
-        const quint32 v = FSlots[s];
-        if (v == 0)
-            return -1;
-        if (hashes[v - 1] == h && keyOf(v - 1) == key)
-            return qint64(v) - 1;
-    }
+    return FindIf(h, hashes, [&](size_t i) { return keyOf(i) == key; });
 }
 
 // A folder or a file of the tree, by identity; its path key is made on demand.
