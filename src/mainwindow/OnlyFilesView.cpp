@@ -303,7 +303,6 @@ void TOnlyFilesView::PopulateLargestFiles()
         list->clear();
         return;
     }
-    const TSyncingScope syncing(FState.FSyncing);
     // The pipeline already shows the busy pointer; make sure it is the busy one.
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::BusyCursor);
@@ -312,7 +311,12 @@ void TOnlyFilesView::PopulateLargestFiles()
     FStatus.ShowNow();
 
     const TBatchUpdate batch(list);
-    list->clear();
+    // Only the list's own changes are marked as the window's: the messages that
+    // run between chunks may carry the user's clicks in the other lists.
+    {
+        const TSyncingScope syncing(FState.FSyncing);
+        list->clear();
+    }
     // Rows go in in chunks, one per progress step: the rows before a cancel stay.
     QList<QTreeWidgetItem *> chunk;
     try {
@@ -327,7 +331,10 @@ void TOnlyFilesView::PopulateLargestFiles()
             SetFileNode(row, leaf);
             chunk.append(row);
             if (i % kRowsPerStep == 0 || i == n - 1) {
-                list->addTopLevelItems(chunk);
+                {
+                    const TSyncingScope syncing(FState.FSyncing);
+                    list->addTopLevelItems(chunk);
+                }
                 chunk.clear();
                 FStatus.SetProgress(i + 1, n);
                 FStatus.SetStatus(FormatText(Translate(u"Building file list... %d / %d"),

@@ -291,7 +291,8 @@ void TOnlyFoldersView::BuildFoldersTree()
     if (!root)
         return;
     QTreeWidget *tree = tvFolders;
-    const TSyncingScope syncing(FState.FSyncing);
+    // Only the tree's own changes are marked as the window's: the messages that
+    // run meanwhile may carry the user's clicks in the other lists.
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::BusyCursor);
 
@@ -306,12 +307,14 @@ void TOnlyFoldersView::BuildFoldersTree()
         if (handedOver)
             return;
         handedOver = true;
+        const TSyncingScope syncing(FState.FSyncing);
         const TBatchUpdate batch(tree);
         tree->clear();
         tree->addTopLevelItems(topLevel);
     };
     try {
         {
+            const TSyncingScope syncing(FState.FSyncing);
             const TBatchUpdate batch(tree);
             tree->clear();
         }
@@ -348,8 +351,10 @@ void TOnlyFoldersView::BuildFoldersTree()
             }
         }
         handOver();
-        if (tree->topLevelItemCount() > 0)
+        if (tree->topLevelItemCount() > 0) {
+            const TSyncingScope syncing(FState.FSyncing);
             tree->setCurrentItem(tree->topLevelItem(0));
+        }
         FStatus.SetProgress(std::max(total, 1), std::max(total, 1));
         FStatus.SetStatus(
             FormatText(Translate(u"Folders tree built (%d folders)."), {QString::number(done)}));

@@ -434,6 +434,10 @@ TEST_F(ScanFixture, ARowClickedWhileTheCanvasBuildsReachesTheNewLayout)
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.mode));
         frame->ShowMode(c.mode);
+        // Showing the page may lay out its canvas again for the last result; that
+        // build ends before the hook is set, so the one held is the new result's.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.canvas->IsBuilding(); }, 5000));
         // The build of this mode's canvas on the pipeline's worker waits at its start.
         TaskGate latch(1);
         c.canvas->SetBuildHook([&latch] {
