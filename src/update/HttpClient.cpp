@@ -24,7 +24,40 @@ HttpClient::Result HttpClient::Get(const QUrl &url, QByteArray &body)
     });
 }
 
+namespace {
+
+bool IsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
 HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
+{
+    // Redirects are followed here, not inside Qt: each hop is a request of its
+    // own whose read-ahead limit is set before it starts. Qt's own following
+    // starts the next request unlimited, and its network thread then reads as
+    // much of the body as arrives before the limit is set again.
+    QUrl current = url;
+    for (int hops = 0;; ++hops) {
+        QUrl target;
+        const Result result = GetOne(current, sink, target);
+        if (!result.ok || target.isEmpty())
+            return result;
+        if (hops >= FMaxRedirects)
+            return {false, QStringLiteral("Too many redirects")};
+        const QUrl next = current.resolved(target);
+        const QString scheme = next.scheme().toLower();
+        // Never from HTTPS to HTTP, nor to anything but HTTP(S).
+        if ((scheme != u"http" && scheme != u"https") ||
+            (current.scheme().toLower() == u"https" && scheme != u"https"))
+            return {false, QStringLiteral("Insecure redirect")};
+        current = next;
+    }
+}
+
+HttpClient::Result HttpClient::GetOne(const QUrl &url, const Sink &sink, QUrl &redirectTarget)
 {
     if (FDeadline.hasExpired())
         return {false, QStringLiteral("Timed out.")};
@@ -32,8 +65,7 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, FUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(FMaxRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -73,8 +105,10 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     if (!FDeadline.isForever())
         deadline.start(std::chrono::milliseconds(qMax<qint64>(0, FDeadline.remainingTime())));
 
+    // A redirect's own body is never the document: the transfer ends at its headers.
+    bool redirected = false;
     const auto drain = [&] {
-        if (!failure.isEmpty())
+        if (!failure.isEmpty() || redirected)
             return;
         const QByteArray piece = reply->readAll();
         if (piece.isEmpty())
@@ -88,14 +122,19 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
         if (!error.isEmpty())
             fail(error);
     };
-    // Each response of a redirect chain comes from a new request inside Qt, which
-    // forgets the limit above: it is set again as each response begins. A length
-    // announced beyond the size limit ends the transfer before its body.
+    // A length announced beyond the size limit ends the transfer before its body.
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        reply->setReadBufferSize(kReadBufferBytes);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (IsRedirectStatus(status) && !target.isEmpty()) {
+            redirected = true;
+            redirectTarget = target;
+            if (!reply->isFinished())
+                reply->abort();
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (FMaxBodyBytes >= 0 && length.isValid() && length.toLongLong() > FMaxBodyBytes &&
-            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+        if (FMaxBodyBytes >= 0 && length.isValid() && length.toLongLong() > FMaxBodyBytes)
             fail(tooLarge);
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
@@ -105,7 +144,7 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     QObject::connect(
         reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
             restartIdle();
-            if (!FProgress || !failure.isEmpty())
+            if (!FProgress || !failure.isEmpty() || redirected)
                 return;
             Progress progress;
             progress.bytesSoFar = received;
@@ -125,6 +164,9 @@ HttpClient::Result HttpClient::Get(const QUrl &url, const Sink &sink)
     }
     FAbortRunning = nullptr;
 
+    if (redirected && failure.isEmpty())
+        return {true, QString()};
+    redirectTarget.clear();
     if (failure.isEmpty() && reply->error() != QNetworkReply::NoError)
         failure = reply->errorString();
     drain();

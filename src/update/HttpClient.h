@@ -67,6 +67,10 @@ public:
     void Abort(const QString &reason);
 
 private:
+    // One request: a redirect's target goes to `redirectTarget` (as sent, maybe
+    // relative) with success; any other answer leaves it empty.
+    Result GetOne(const QUrl &url, const Sink &sink, QUrl &redirectTarget);
+
     QString FUserAgent;
     int FReadTimeoutMs = 0;
     int FMaxRedirects = 10;

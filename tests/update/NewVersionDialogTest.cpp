@@ -475,11 +475,10 @@ TEST_F(NewVersionDialog, LargeInstallerIsStreamedToItsFile)
                 size >> 20, added >> 20);
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer freed memory stays in its quarantine: no bound there.
-    // Qt's network thread reads ahead of a redirected answer until the window's
-    // thread sets the buffer limit again; on a loaded machine that took 70 MiB
-    // and more, as far as the window's thread lags. Holding the body whole adds
-    // at least all of it (over 400 MiB before), so the bound sits between.
-    EXPECT_LT(added, size * 3 / 4);
+    // Each hop's read-ahead is limited before the hop starts, so a lagging
+    // window's thread holds at most the read buffer (7-11 MiB added on a loaded
+    // machine); a body held whole, or read ahead freely, adds most of it.
+    EXPECT_LT(added, size / 8);
 #endif
 }
 

@@ -102,6 +102,34 @@ TEST_F(VersionCheck, FollowsAtMostTenRedirects)
     EXPECT_EQ(server.RequestedPaths().count(QStringLiteral("/final-version")), 1);
 }
 
+TEST_F(VersionCheck, ARedirectIsFollowedOnlyToHttpAndItsOwnBodyIsNoDocument)
+{
+    server.Serve(QStringLiteral("/final-version"), QByteArray("25/24"));
+    server.Serve(kChangesPath, QByteArray("x"));
+    const struct
+    {
+        QByteArray location;
+        bool found;
+    } cases[] = {
+        {"/final-version", true},
+        {"file:///etc/hostname", false},
+        {"ftp://127.0.0.1/final-version", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        // The redirect itself carries a newer version in its body: never read.
+        TestHttpServer::Answer redirect;
+        redirect.status = 302;
+        redirect.location = c.location;
+        redirect.body = "99/24";
+        server.Serve(kVersionPath, redirect);
+        EXPECT_EQ(CheckForNewVersion(Settings()), c.found);
+        if (c.found) {
+            EXPECT_TRUE(NewVersionMessage.contains(u"2.5")) << NewVersionMessage.toStdString();
+        }
+    }
+}
+
 TEST_F(VersionCheck, HttpErrorsAreSilent)
 {
     // Nothing served: every path answers 404.
