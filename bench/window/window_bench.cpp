@@ -88,11 +88,14 @@ private:
     double FWorst[phCount] = {};
 };
 
-// Lets the event loop run until `done` holds (checked every few milliseconds).
+// Lets the event loop run until `done` holds, checked whenever an event has run
+// (the probe's 1 ms timer wakes the loop at least that often). The loop sleeps
+// in between as a window's does: the overload of processEvents with a time
+// limit never waits, and spinning on it took a core from the scan.
 void RunUntil(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool CanvasesSettled(const TfrmMain &window)
