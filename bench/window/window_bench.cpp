@@ -7,6 +7,9 @@
 //
 //   qs_window_bench TREE [RUNS]        (RUNS defaults to 3; medians are printed)
 //
+// With QS_BENCH_IN_PROCESS set it runs the window once in its own process, for
+// a profiler that does not follow forks (heaptrack, perf's per-thread views).
+//
 // Ends with the machine-readable lines ratio_done_vs_scan=R (scan-to-"Done."
 // through the window over the scanner alone), window_rss_bytes_per_file=N (the
 // window process's peak resident memory over the files of the tree) and
@@ -272,6 +275,23 @@ int main(int argc, char **argv)
     const QString tree = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
+    const auto windowRun = [&] {
+        QApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Quiltspan"));
+        // The table of the build tree (the bench lies two folders below it).
+        LoadTranslationsFrom(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/../../transl.dt"));
+        return WindowRun(tree);
+    };
+    if (qEnvironmentVariableIsSet("QS_BENCH_IN_PROCESS")) {
+        const Figures w = windowRun();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("window: scan %.0f ms, pipeline %.0f ms, peak %.0f MB\n", w.scanMs,
+                    w.pipelineMs, double(usage.ru_maxrss) / 1000.0);
+        return 0;
+    }
+
     std::vector<Figures> alone, window;
     for (int i = 0; i < runs; ++i) {
         alone.push_back(InChild([&] {
@@ -279,14 +299,7 @@ int main(int argc, char **argv)
             f.scanAloneMs = ScanAlone(tree);
             return f;
         }));
-        window.push_back(InChild([&] {
-            QApplication app(argc, argv);
-            QCoreApplication::setApplicationName(QStringLiteral("Quiltspan"));
-            // The table of the build tree (the bench lies two folders below it).
-            LoadTranslationsFrom(QCoreApplication::applicationDirPath() +
-                                 QStringLiteral("/../../transl.dt"));
-            return WindowRun(tree);
-        }));
+        window.push_back(InChild(windowRun));
         const Figures &w = window.back();
         std::printf("run %d: scan alone %.0f ms (%.0f MB); window: scan %.0f ms, pipeline %.0f ms, "
                     "peak %.0f MB; longest blocks: scan %.0f, pipeline %.0f, resize %.0f, "
