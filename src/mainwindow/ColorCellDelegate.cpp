@@ -53,13 +53,6 @@ void TColorCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
-namespace {
-
-// The role under which a row keeps its colour in its colour cell.
-constexpr int kRowColorRole = Qt::UserRole + 2;
-
-} // namespace
-
 void SetRowColor(QTreeWidgetItem *row, int column, TColor color)
 {
     row->setData(column, kRowColorRole, QVariant::fromValue(quint32(color)));

@@ -38,7 +38,9 @@ private:
 
 // Rows that keep their own colour: SetRowColor stores it in the row's colour
 // cell, and the delegate that InstallRowColorDelegate puts on that column draws
-// it, except while `closing()` says the window is going away.
+// it, except while `closing()` says the window is going away. A row class may
+// instead answer the colour role itself when the cell is drawn.
+inline constexpr int kRowColorRole = Qt::UserRole + 2;
 void SetRowColor(QTreeWidgetItem *row, int column, TColor color);
 TColorCellDelegate *InstallRowColorDelegate(QTreeWidget *view, int column,
                                             std::function<bool()> closing);

@@ -4,6 +4,7 @@
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
 #include "ExpandAllGuard.h"
+#include "ExtStatRow.h"
 #include "FileActions.h"
 #include "Formatting.h"
 #include "ListColumns.h"
@@ -63,7 +64,7 @@ private:
 TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
     : tvFoldersAndFiles(context.Page.MainView()), tvFileExtensions(context.Page.SideList()),
       PaintBox3(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions),
+      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
       FCanvasMode(std::make_unique<TFilesInFoldersCanvasMode>(*PaintBox3, FResult))
 {
     SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
@@ -262,13 +263,23 @@ void TFilesInFoldersView::PopulateFileExtensions()
     const TExtStats &stats = FResult.FRootExtStats;
     if (stats.IsEmpty())
         return;
+    // A disk can hold tens of thousands of extensions: the rows are made on a
+    // worker (they belong to no list until they are added here).
+    static const TExtStatRow::TColumns kColumns{0, kColorColumn, 2, -1, 3, 4};
     QList<QTreeWidgetItem *> rows;
-    for (const TExtStatPair &stat : stats.ToSortedArrayByBytesDesc()) {
-        auto *row = new TExtIconItem(
-            {stat.Ext, QString(), FormatBytes(stat.Bytes), QString::number(stat.Files)}, 0,
-            stat.Ext, FIcons);
-        SetRowColor(row, kColorColumn, TTreemapLayout::ColorForExt(stat.Ext));
-        rows.append(row);
+    try {
+        FRunOffThread(
+            [&] {
+                const std::vector<TExtStatPair> sorted = stats.ToSortedArrayByBytesDesc();
+                rows.reserve(qsizetype(sorted.size()));
+                for (const TExtStatPair &stat : sorted)
+                    rows.append(
+                        new TExtStatRow(kColumns, {stat.Ext, stat.Bytes, stat.Files}, 0, FIcons));
+            },
+            {});
+    } catch (...) {
+        qDeleteAll(rows);
+        throw;
     }
     list->addTopLevelItems(rows);
 }

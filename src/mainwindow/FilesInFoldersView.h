@@ -84,6 +84,7 @@ private:
     TRunState &FState;
     IStatusSink &FStatus;
     const TFileActions &FActions;
+    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     std::unique_ptr<TFilesInFoldersCanvasMode> FCanvasMode;
 };

@@ -3,6 +3,7 @@
 #include "BatchUpdate.h"
 #include "CanvasModes.h"
 #include "ColorCellDelegate.h"
+#include "ExtStatRow.h"
 #include "FileActions.h"
 #include "Formatting.h"
 #include "ListColumns.h"
@@ -356,57 +357,52 @@ void TOnlyFilesView::PopulateExtList()
     const TBatchUpdate batch(list);
     list->clear();
 
-    struct TExtAgg
-    {
-        qint64 Bytes = 0;
-        qint64 Files = 0;
-        TColor Color = 0;
-    };
     // Summed per interned extension first (one array step per file), then merged
-    // by extension key: ".TXT" and ".txt" share a key.
-    // The pass over every file runs on a worker: a million files, visited in
-    // size order, would hold up the window's messages.
-    std::vector<TExtAgg> byId;
-    qint64 total = 0;
-    FRunOffThread(
-        [&] {
-            for (const TFileLeaf *f : FResult.FAllFiles) {
-                const TExtId id = f->ExtId();
-                if (id >= byId.size())
-                    byId.resize(size_t(id) + 1);
-                byId[id].Bytes = SaturatingAdd(byId[id].Bytes, f->Size);
-                byId[id].Files += 1;
-                total = SaturatingAdd(total, f->Size);
-            }
-        },
-        {});
-    QHash<QString, TExtAgg> byKey;
-    for (size_t id = 0; id < byId.size(); ++id) {
-        if (byId[id].Files == 0)
-            continue;
-        const QString key = qs::platform::ExtensionKey(ExtText(TExtId(id)));
-        auto it = byKey.find(key);
-        if (it == byKey.end())
-            it = byKey.insert(key, TExtAgg{0, 0, TTreemapLayout::ColorForExt(key)});
-        it->Bytes = SaturatingAdd(it->Bytes, byId[id].Bytes);
-        it->Files += byId[id].Files;
-    }
-    std::vector<std::pair<QString, TExtAgg>> entries;
-    entries.reserve(size_t(byKey.size()));
-    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
-        entries.emplace_back(it.key(), it.value());
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return a.second.Bytes > b.second.Bytes; });
-
+    // by extension key: ".TXT" and ".txt" share a key. All of it runs on a
+    // worker, the rows too (they belong to no list until they are added here): a
+    // million files visited in size order, and tens of thousands of extensions,
+    // would hold up the window's messages.
+    static const TExtStatRow::TColumns kColumns{colExt,        colColor, colBytes,
+                                                colExtPercent, colFiles, colFiles + 1};
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(entries.size()));
-    for (const auto &[key, agg] : entries) {
-        auto *row = new TExtIconItem(QStringList{key, QString(), FormatBytes(agg.Bytes),
-                                                 FormatPercent(agg.Bytes, total),
-                                                 QString::number(agg.Files)},
-                                     colExt, key, FIcons);
-        SetRowColor(row, colColor, agg.Color);
-        rows.append(row);
+    try {
+        FRunOffThread(
+            [&] {
+                std::vector<TExtStatRow::TStat> byId;
+                qint64 total = 0;
+                for (const TFileLeaf *f : FResult.FAllFiles) {
+                    const TExtId id = f->ExtId();
+                    if (id >= byId.size())
+                        byId.resize(size_t(id) + 1);
+                    byId[id].Bytes = SaturatingAdd(byId[id].Bytes, f->Size);
+                    byId[id].Files += 1;
+                    total = SaturatingAdd(total, f->Size);
+                }
+                std::vector<TExtStatRow::TStat> entries;
+                QHash<QString, size_t> byKey;
+                for (size_t id = 0; id < byId.size(); ++id) {
+                    if (byId[id].Files == 0)
+                        continue;
+                    const QString key = qs::platform::ExtensionKey(ExtText(TExtId(id)));
+                    auto it = byKey.find(key);
+                    if (it == byKey.end()) {
+                        it = byKey.insert(key, entries.size());
+                        entries.push_back({key, 0, 0});
+                    }
+                    TExtStatRow::TStat &entry = entries[it.value()];
+                    entry.Bytes = SaturatingAdd(entry.Bytes, byId[id].Bytes);
+                    entry.Files += byId[id].Files;
+                }
+                std::sort(entries.begin(), entries.end(),
+                          [](const auto &a, const auto &b) { return a.Bytes > b.Bytes; });
+                rows.reserve(qsizetype(entries.size()));
+                for (const TExtStatRow::TStat &entry : entries)
+                    rows.append(new TExtStatRow(kColumns, entry, total, FIcons));
+            },
+            {});
+    } catch (...) {
+        qDeleteAll(rows);
+        throw;
     }
     list->addTopLevelItems(rows);
 }
