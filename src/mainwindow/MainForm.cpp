@@ -7,6 +7,7 @@
 #include "ToolbarIcons.h"
 #include "TreemapCanvas.h"
 #include "platform/Drives.h"
+#include "platform/ResourceUse.h"
 #include "translation/translation.h"
 
 #include <QCheckBox>
@@ -90,6 +91,8 @@ TfrmMain::TfrmMain(QWidget *parent)
       FDriveLister(&qs::platform::ListDrives)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // A result's per-file arrays are built and dropped on every result and resize.
+    qs::platform::ReturnLargeBlocksWhenFreed();
     FWorkers.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     FRunOffThread = [this](const std::function<void()> &work, const std::function<void()> &tick) {
         RunOffThread(work, tick);

@@ -15,6 +15,7 @@
 #include "ModePage.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
+#include "platform/ResourceUse.h"
 #include "scan/TreeShaping.h"
 #include "translation/translation.h"
 
@@ -170,6 +171,8 @@ void TfrmMain::RunOffThread(const std::function<void()> &work, const std::functi
     std::atomic<bool> done{false};
     std::exception_ptr error;
     FWorkers.start([&] {
+        // The window's thread comes first: it runs the messages meanwhile.
+        qs::platform::LowerCurrentThreadPriority();
         try {
             work();
         } catch (...) {

@@ -1,5 +1,6 @@
 #include "TreemapCanvas.h"
 
+#include "platform/ResourceUse.h"
 #include "translation/translation.h"
 
 #include <QMouseEvent>
@@ -120,6 +121,8 @@ void TTreemapCanvas::StartRebuild()
     FPoolBuild = job;
     FBuilding = true;
     FPool->start([this, job] {
+        // The window's thread comes first: its messages wait otherwise.
+        qs::platform::LowerCurrentThreadPriority();
         try {
             if (job->Hook)
                 job->Hook();
