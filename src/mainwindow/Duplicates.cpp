@@ -31,22 +31,37 @@ qint64 TotalOf(const TDupGroup &group)
 }
 
 // 64-bit FNV-1a over the upper-cased code units of a file's name: the name part
-// of its duplicate key, without building the key.
+// of its duplicate key, without building the key. A name of ASCII bytes (the
+// common case) is hashed from its bytes, which decode to the same code units.
 quint64 UpperNameHash(const TFileLeaf &leaf)
 {
+    constexpr quint64 kPrime = 0x100000001B3ull;
     quint64 h = 0xCBF29CE484222325ull;
+    const std::string_view bytes = leaf.NameBytes();
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (const char c : bytes) {
+            const char16_t u = c >= 'a' && c <= 'z' ? char16_t(c - 'a' + 'A') : char16_t(c);
+            h = (h ^ u) * kPrime;
+        }
+        return h;
+    }
     for (QChar c : leaf.Name()) {
         const QChar u = c.isSurrogate() ? c : c.toUpper();
-        h = (h ^ u.unicode()) * 0x100000001B3ull;
+        h = (h ^ u.unicode()) * kPrime;
     }
     return h;
 }
 
-struct TCandidate
+struct TBySize
 {
     qint64 Size;
-    quint64 NameHash;
     quint32 Index; // into the file list
+};
+
+struct TByName
+{
+    quint64 NameHash;
+    quint32 Index;
 };
 
 } // namespace
@@ -56,73 +71,112 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
 {
     out.Clear();
     const qsizetype n = qsizetype(files.size());
-    // Files with equal size and name hash sort next to each other, in list
-    // order; one sort of small records replaces a hash map with a key string per
-    // file, which on millions of files costs more to build and to free.
-    std::vector<TCandidate> candidates;
-    candidates.reserve(files.size());
+    // Only files of equal size can be duplicates, so the names are read only
+    // within runs of equal size. The result's file list comes sorted by size,
+    // which makes those runs without a sort; any other list is sorted here.
+    std::vector<TBySize> bySize;
+    bySize.reserve(files.size());
     for (qsizetype i = 0; i < n; ++i) {
         if (const TFileLeaf *leaf = files[size_t(i)])
-            candidates.push_back(TCandidate{leaf->Size, UpperNameHash(*leaf), quint32(i)});
+            bySize.push_back(TBySize{leaf->Size, quint32(i)});
         if (i % kDupProgressStep == 0 && i != n - 1 && progress && !progress(i + 1, n))
             return false;
     }
-    std::sort(candidates.begin(), candidates.end(), [](const TCandidate &a, const TCandidate &b) {
-        if (a.Size != b.Size)
-            return a.Size < b.Size;
-        if (a.NameHash != b.NameHash)
-            return a.NameHash < b.NameHash;
-        return a.Index < b.Index;
-    });
+    const auto ascending = [](const TBySize &a, const TBySize &b) { return a.Size < b.Size; };
+    const auto descending = [](const TBySize &a, const TBySize &b) { return a.Size > b.Size; };
+    if (!std::is_sorted(bySize.begin(), bySize.end(), ascending) &&
+        !std::is_sorted(bySize.begin(), bySize.end(), descending))
+        std::sort(bySize.begin(), bySize.end(), [](const TBySize &a, const TBySize &b) {
+            return a.Size != b.Size ? a.Size < b.Size : a.Index < b.Index;
+        });
     // The last progress point comes after the sort, so messages run once more
     // before the groups are made.
     if (n > 0 && progress && !progress(n, n))
         return false;
 
-    // Each run of equal size and hash holds one or more keys (a hash collision
-    // splits it); every key met twice or more is a group, its files in list order.
+    // The name hash of every file that shares its size with another, in one pass
+    // in size order. That order scatters the leaves over memory: each leaf, then
+    // its folder, is fetched ahead of use, so the misses overlap.
+    const size_t m = bySize.size();
+    const auto sharesSize = [&](size_t c) {
+        return (c > 0 && bySize[c - 1].Size == bySize[c].Size) ||
+               (c + 1 < m && bySize[c + 1].Size == bySize[c].Size);
+    };
+    std::vector<quint64> nameHashes(m);
+    constexpr size_t kAhead = 8;
+    for (size_t c = 0; c < m; ++c) {
+        if (c + 2 * kAhead < m)
+            __builtin_prefetch(files[bySize[c + 2 * kAhead].Index]);
+        if (c + kAhead < m)
+            __builtin_prefetch(files[bySize[c + kAhead].Index]->Parent());
+        if (sharesSize(c))
+            nameHashes[c] = UpperNameHash(*files[bySize[c].Index]);
+    }
+
+    // Within a run of equal size, files with equal name hashes sort next to
+    // each other in list order; each such run holds one or more keys (a hash
+    // collision splits it), and every key met twice or more is a group, its
+    // files in list order.
     struct TFound
     {
         quint32 SecondIndex; // the file that completes the first pair
         std::unique_ptr<TDupGroup> Group;
     };
     std::vector<TFound> found;
-    for (size_t begin = 0; begin < candidates.size();) {
-        size_t end = begin + 1;
-        while (end < candidates.size() && candidates[end].Size == candidates[begin].Size &&
-               candidates[end].NameHash == candidates[begin].NameHash)
-            ++end;
-        if (end - begin >= 2) {
-            std::vector<std::pair<QString, std::vector<TFileLeaf *>>> keys;
+    std::vector<TByName> byName;
+    for (size_t sizeBegin = 0; sizeBegin < m;) {
+        size_t sizeEnd = sizeBegin + 1;
+        while (sizeEnd < m && bySize[sizeEnd].Size == bySize[sizeBegin].Size)
+            ++sizeEnd;
+        if (sizeEnd - sizeBegin < 2) {
+            sizeBegin = sizeEnd;
+            continue;
+        }
+        byName.clear();
+        for (size_t c = sizeBegin; c < sizeEnd; ++c)
+            byName.push_back(TByName{nameHashes[c], bySize[c].Index});
+        sizeBegin = sizeEnd;
+        std::sort(byName.begin(), byName.end(), [](const TByName &a, const TByName &b) {
+            return a.NameHash != b.NameHash ? a.NameHash < b.NameHash : a.Index < b.Index;
+        });
+        for (size_t begin = 0; begin < byName.size();) {
+            size_t end = begin + 1;
+            while (end < byName.size() && byName[end].NameHash == byName[begin].NameHash)
+                ++end;
+            if (end - begin < 2) {
+                begin = end;
+                continue;
+            }
+            std::vector<std::pair<QString, std::vector<quint32>>> keys;
             for (size_t c = begin; c < end; ++c) {
-                TFileLeaf *leaf = files[candidates[c].Index];
-                QString key = MakeDupKey(*leaf);
+                const quint32 index = byName[c].Index;
+                QString key = MakeDupKey(*files[index]);
                 auto it = std::find_if(keys.begin(), keys.end(),
                                        [&](const auto &k) { return k.first == key; });
                 if (it == keys.end())
-                    keys.emplace_back(std::move(key), std::vector<TFileLeaf *>{leaf});
+                    keys.emplace_back(std::move(key), std::vector<quint32>{index});
                 else
-                    it->second.push_back(leaf);
+                    it->second.push_back(index);
             }
             for (auto &[key, members] : keys) {
                 if (members.size() < 2)
                     continue;
-                const TFileLeaf *second = members[1];
+                const TFileLeaf *second = files[members[1]];
                 auto group = std::make_unique<TDupGroup>();
                 group->FileName = second->Name();
                 group->Size = second->Size;
                 group->ModifiedFT = second->ModifiedFT;
                 group->Color = DupColorFromKey(key);
-                group->Files.assign(members.begin(), members.end());
-                quint32 secondIndex = 0;
-                for (size_t c = begin; c < end; ++c)
-                    if (files[candidates[c].Index] == second)
-                        secondIndex = candidates[c].Index;
-                found.push_back(TFound{secondIndex, std::move(group)});
+                group->Files.reserve(members.size());
+                for (const quint32 index : members)
+                    group->Files.push_back(files[index]);
+                found.push_back(TFound{members[1], std::move(group)});
             }
+            begin = end;
         }
-        begin = end;
     }
+    bySize = {};
+    nameHashes = {};
     // Groups in the order their pairs were completed, then by total.
     std::sort(found.begin(), found.end(),
               [](const TFound &a, const TFound &b) { return a.SecondIndex < b.SecondIndex; });

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct FileSpec
@@ -62,6 +64,15 @@ TEST(Duplicates, WhichFilesFormAGroup)
          {{"x.BIN", 7}, {"other", 7}, {"X.bin", 7}, {"x.bin", 7}, {"X.BIN", 7}},
          {{"X.bin", {0, 2, 3, 4}}}},
         {"empty files group too", {{"e", 0}, {"e", 0}}, {{"e", {0, 1}}}},
+        {"sizes in no order",
+         {{"a", 5}, {"b", 9}, {"A", 5}, {"B", 9}, {"c", 1}},
+         {{"B", {1, 3}}, {"A", {0, 2}}}},
+        {"sizes largest first, as the result lists them",
+         {{"x", 9}, {"X", 9}, {"y", 5}, {"z", 5}, {"Y", 5}},
+         {{"X", {0, 1}}, {"Y", {2, 4}}}},
+        {"a name of other letters that upper-cases like an ASCII one",
+         {{u"f\u0131le.txt"_s, 3}, {"FILE.txt", 3}, {u"stra\u00DFe"_s, 4}, {u"STRA\u00DFE"_s, 4}},
+         {{u"STRA\u00DFE"_s, {2, 3}}, {"FILE.txt", {0, 1}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
