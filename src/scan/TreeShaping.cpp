@@ -3,6 +3,7 @@
 #include "ScanModel.h"
 
 #include <algorithm>
+#include <utility>
 
 void SortTreeBySize(TDirNode &root)
 {
@@ -24,18 +25,25 @@ TFileList FilesBySize(TDirNode &root)
     TFileList list;
     list.Files.reserve(size_t(std::max<qint64>(0, root.TotalFiles)));
     // A folder's files first, then its sub-folders in order.
+    // Sorted with each size beside its file: the comparisons then never reach
+    // into the leaves, which lie scattered over memory. The order is the one a
+    // sort of the files by size alone gives.
+    std::vector<std::pair<qint64, TFileLeaf *>> bySize;
+    bySize.reserve(list.Files.capacity());
     std::vector<TDirNode *> stack{&root};
     while (!stack.empty()) {
         TDirNode *node = stack.back();
         stack.pop_back();
-        for (TFileLeaf &leaf : node->Leaves)
-            list.Files.push_back(&leaf);
+        for (TFileLeaf &leaf : node->Leaves) {
+            bySize.emplace_back(leaf.Size, &leaf);
+            list.TotalBytes = SaturatingAdd(list.TotalBytes, leaf.Size);
+        }
         for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
             stack.push_back(it->get());
     }
-    std::sort(list.Files.begin(), list.Files.end(),
-              [](const TFileLeaf *a, const TFileLeaf *b) { return a->Size > b->Size; });
-    for (const TFileLeaf *leaf : list.Files)
-        list.TotalBytes = SaturatingAdd(list.TotalBytes, leaf->Size);
+    std::sort(bySize.begin(), bySize.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[size, leaf] : bySize)
+        list.Files.push_back(leaf);
     return list;
 }
