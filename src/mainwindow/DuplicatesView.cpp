@@ -7,6 +7,7 @@
 #include "Formatting.h"
 #include "ListColumns.h"
 #include "ModePage.h"
+#include "OffThreadJob.h"
 #include "TreeNodes.h"
 #include "TreeSelection.h"
 #include "platform/Clock.h"
@@ -94,10 +95,26 @@ private:
     const TDupColorMap *FColorMap = nullptr;
 };
 
+// A grouping on a worker: its progress, its stop flag and the groups it found.
+struct TDuplicatesView::TGrouping
+{
+    std::shared_ptr<TOffThreadJob> Job;
+    std::atomic<qsizetype> Done{0};
+    std::atomic<bool> Stop{false};
+    TDuplicates Found;
+    bool Finished = false;
+
+    void StopAndJoin()
+    {
+        Stop = true;
+        Job->Join();
+    }
+};
+
 TDuplicatesView::TDuplicatesView(const TModeContext &context)
     : tvDuplicateFiles(context.Page.MainView()), lvDuplicateGroupsColors(context.Page.SideList()),
       PaintBox4(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
+      FStatus(context.Status), FActions(context.Actions), FStartOffThread(context.StartOffThread),
       FCanvasMode(std::make_unique<TDuplicatesCanvasMode>(*PaintBox4, FResult))
 {
     SetUpList(lvDuplicateGroupsColors);
@@ -133,6 +150,8 @@ TDuplicatesView::TDuplicatesView(const TModeContext &context)
 
 TDuplicatesView::~TDuplicatesView()
 {
+    if (FGrouping)
+        FGrouping->StopAndJoin();
     lvDuplicateGroupsColors->setItemDelegateForColumn(kColorColumn, nullptr);
     // The views point at the groups: empty them before the groups go.
     tvDuplicateFiles->clear();
@@ -147,13 +166,21 @@ TDupTreemapLayout &TDuplicatesView::Layout() const
 
 std::vector<TPipelineStage> TDuplicatesView::Stages()
 {
-    // After the folders tree (40), before its legend and canvas (60, 70).
-    return {{50, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
+    // The grouping is the longest step of the pipeline and needs only the flat
+    // file lists (10, 20): it starts before every other mode's stages, and the
+    // views are filled after them all (the last is 90).
+    return {{25, nullptr, [this] { StartDuplicates(); }},
+            {95, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
 }
 
 void TDuplicatesView::Clear()
 {
-    // A build reads the groups: it ends before they go.
+    // The grouping reads the file list, a build reads the groups: both end
+    // before what they read goes.
+    if (FGrouping) {
+        FGrouping->StopAndJoin();
+        FGrouping.reset();
+    }
     PaintBox4->AbandonBuild();
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
@@ -232,7 +259,7 @@ void TDuplicatesView::Retranslate()
     RetitleColumns(lvDuplicateGroupsColors, kGroupColumns);
 }
 
-void TDuplicatesView::BuildDuplicates()
+void TDuplicatesView::StartDuplicates()
 {
     // The views and the canvas point at the groups: empty them before the groups go.
     tvDuplicateFiles->clear();
@@ -240,43 +267,55 @@ void TDuplicatesView::BuildDuplicates()
     PaintBox4->AbandonBuild();
     FCanvasMode->SetColorMap(nullptr);
     FDupes.Clear();
+    if (FGrouping)
+        FGrouping->StopAndJoin();
+    FGrouping.reset();
     const std::vector<TFileLeaf *> &files = FResult.FAllFiles;
-    if (files.empty()) {
+    if (files.empty())
+        return;
+    // The grouping reads only the file list and fills groups of its own; the
+    // progress it reports is shown, and Stop reaches it, while the pipeline
+    // waits for it. The job holds the grouping until the work has ended.
+    auto grouping = std::make_shared<TGrouping>();
+    grouping->Job = FStartOffThread([&files, state = grouping] {
+        state->Finished =
+            BuildDuplicateGroups(files, state->Found, [&state](qsizetype d, qsizetype) {
+                state->Done = d;
+                return !state->Stop;
+            });
+    });
+    FGrouping = std::move(grouping);
+}
+
+void TDuplicatesView::BuildDuplicates()
+{
+    if (!FGrouping) {
         PopulateDuplicatesTree();
         PopulateDuplicateGroupsList();
         RebuildDuplicatesTreemap();
         return;
     }
-    const qsizetype n = qsizetype(files.size());
+    const qsizetype n = qsizetype(FResult.FAllFiles.size());
     const qsizetype maximum = std::max<qsizetype>(n, 1);
-    FStatus.SetProgress(0, maximum);
-    FStatus.SetStatus(
-        FormatText(Translate(u"Building duplicates... 0 / %d"), {QString::number(n)}));
+    qsizetype shown = -1;
+    const auto showProgress = [&] {
+        if (const qsizetype d = FGrouping->Done; d != shown) {
+            shown = d;
+            FStatus.SetProgress(d, maximum);
+            FStatus.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
+                                         {QString::number(d), QString::number(n)}));
+        }
+    };
+    showProgress();
     FStatus.ShowNow();
-    // The grouping reads only the file list and fills groups of its own, on a
-    // worker; the progress it reports is shown here, and Stop reaches it here.
-    std::atomic<qsizetype> done{0};
-    std::atomic<bool> stop{false};
-    qsizetype shown = 0;
-    TDuplicates found;
-    bool finished = false;
-    FRunOffThread(
-        [&] {
-            finished = BuildDuplicateGroups(files, found, [&](qsizetype d, qsizetype) {
-                done = d;
-                return !stop;
-            });
-        },
-        [&] {
-            if (FState.Cancelled())
-                stop = true;
-            if (const qsizetype d = done; d != shown) {
-                shown = d;
-                FStatus.SetProgress(d, maximum);
-                FStatus.SetStatus(FormatText(Translate(u"Building duplicates... %d / %d"),
-                                             {QString::number(d), QString::number(n)}));
-            }
-        });
+    FGrouping->Job->Wait([&] {
+        if (FState.Cancelled())
+            FGrouping->Stop = true;
+        showProgress();
+    });
+    const bool finished = FGrouping->Finished;
+    TDuplicates found = std::move(FGrouping->Found);
+    FGrouping.reset();
     FDupes = std::move(found);
     FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
     if (!finished) {

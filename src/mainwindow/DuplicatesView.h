@@ -2,8 +2,9 @@
 // its files beneath), the group list `lvDuplicateGroupsColors` (one row a group
 // with its colour, size and date), and the duplicates canvas `PaintBox4`.
 //
-// Its pipeline stage "Building duplicates..." groups the flat file list (see
-// Duplicates.h) and fills the three. Selecting groups or files in the tree or
+// Its pipeline stages group the flat file list (see Duplicates.h) on a worker,
+// started first, while the other modes' stages run, and then ("Building
+// duplicates...") wait for the groups and fill the three. Selecting groups or files in the tree or
 // the list selects their rectangles; a click on a file rectangle selects the
 // file's node.
 #pragma once
@@ -49,7 +50,9 @@ public:
     // The duplicates layout that `PaintBox4` shows.
     TDupTreemapLayout &Layout() const;
 
-    // The pipeline's stage.
+    // The pipeline's stages: the grouping starts on a worker, and the views are
+    // filled once it has ended.
+    void StartDuplicates();
     void BuildDuplicates();
     void PopulateDuplicatesTree();
     void PopulateDuplicateGroupsList();
@@ -73,7 +76,11 @@ private:
     TRunState &FState;
     IStatusSink &FStatus;
     const TFileActions &FActions;
-    const TOffThreadRunner &FRunOffThread;
+    const TOffThreadStarter &FStartOffThread;
+    // The grouping while it runs: it reads the result's file list, so `Clear`
+    // stops it and waits for it before the result goes.
+    struct TGrouping;
+    std::shared_ptr<TGrouping> FGrouping;
     TDuplicates FDupes;
     TSystemIcons FIcons;
     std::unique_ptr<TDuplicatesCanvasMode> FCanvasMode;

@@ -93,9 +93,14 @@ TfrmMain::TfrmMain(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     // A result's per-file arrays are built and dropped on every result and resize.
     qs::platform::ReturnLargeBlocksWhenFreed();
-    FWorkers.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    // One thread more than the cores: the duplicate grouping runs beside the
+    // layout builds, and a short step of the pipeline still finds a thread.
+    FWorkers.setMaxThreadCount(std::max(2, QThread::idealThreadCount()) + 1);
     FRunOffThread = [this](const std::function<void()> &work, const std::function<void()> &tick) {
         RunOffThread(work, tick);
+    };
+    FStartOffThread = [this](std::function<void()> work) {
+        return StartOffThread(std::move(work));
     };
     CreateMenu();
     auto *central = new QWidget(this);
@@ -270,7 +275,8 @@ void TfrmMain::CreateModes()
 {
     for (const TModeSpec &spec : ModeTable()) {
         const TModeContext context{
-            *FPages[size_t(spec.Id)], FResult, FState, *this, FActions, FRunOffThread};
+            *FPages[size_t(spec.Id)], FResult, FState, *this, FActions, FRunOffThread,
+            FStartOffThread};
         FModes[size_t(spec.Id)] = spec.Make(context);
         // Resizes and the pipeline build the canvas's layouts on the workers.
         FPages[size_t(spec.Id)]->Canvas()->SetBuildPool(&FWorkers);

@@ -119,6 +119,8 @@ public:
     // Runs `work` on the window's worker pool while pending messages run here,
     // calling `tick` between them; raises the work's error here.
     void RunOffThread(const std::function<void()> &work, const std::function<void()> &tick = {});
+    // Starts `work` on the window's worker pool and returns at once.
+    std::shared_ptr<TOffThreadJob> StartOffThread(std::function<void()> work);
     // Every stage of the pipeline, the window's and the modes', in running order.
     std::vector<TPipelineStage> PipelineStages();
 
@@ -322,6 +324,7 @@ private:
     // when they go.
     QThreadPool FWorkers;
     TOffThreadRunner FRunOffThread;
+    TOffThreadStarter FStartOffThread;
     std::array<ModePage *, kModeCount> FPages{};
     std::array<QAction *, kModeCount> FModeEntries{};
     std::array<std::unique_ptr<IMode>, kModeCount> FModes;

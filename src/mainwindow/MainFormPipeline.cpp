@@ -13,6 +13,7 @@
 #include "MainForm.h"
 #include "Mode.h"
 #include "ModePage.h"
+#include "OffThreadJob.h"
 #include "ScanTask.h"
 #include "TreemapCanvas.h"
 #include "platform/ResourceUse.h"
@@ -168,26 +169,18 @@ void TfrmMain::BuildDisplayFiles()
 
 void TfrmMain::RunOffThread(const std::function<void()> &work, const std::function<void()> &tick)
 {
-    std::atomic<bool> done{false};
-    std::exception_ptr error;
-    FWorkers.start([&] {
+    StartOffThread(work)->Wait(tick);
+}
+
+std::shared_ptr<TOffThreadJob> TfrmMain::StartOffThread(std::function<void()> work)
+{
+    auto job = std::make_shared<TOffThreadJob>(std::move(work));
+    FWorkers.start([job] {
         // The window's thread comes first: it runs the messages meanwhile.
         qs::platform::LowerCurrentThreadPriority();
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
+        job->Run();
     });
-    while (!done) {
-        QCoreApplication::processEvents();
-        if (tick)
-            tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (error)
-        std::rethrow_exception(error);
+    return job;
 }
 
 void TfrmMain::LayOutHiddenPages()

@@ -92,6 +92,11 @@ public:
 // handlers touch; its error is raised in the caller.
 using TOffThreadRunner =
     std::function<void(const std::function<void()> &work, const std::function<void()> &tick)>;
+// Starts `work` on a worker thread of the window and returns at once; the
+// caller waits for the job later (TOffThreadJob::Wait), and a view that frees
+// what the work reads joins it first.
+class TOffThreadJob;
+using TOffThreadStarter = std::function<std::shared_ptr<TOffThreadJob>(std::function<void()> work)>;
 
 struct TModeContext
 {
@@ -101,4 +106,5 @@ struct TModeContext
     IStatusSink &Status;
     const TFileActions &Actions;
     const TOffThreadRunner &RunOffThread;
+    const TOffThreadStarter &StartOffThread;
 };

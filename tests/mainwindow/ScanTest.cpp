@@ -272,7 +272,7 @@ TEST_F(ScanFixture, StopDuringAStageClearsEveryResult)
     TempTree t;
     SmallTree(t);
     for (const char *stage : {"Building Largest Files list...", "Populating folders UI...",
-                              "Populating extensions..."}) {
+                              "Populating extensions...", "Building duplicates..."}) {
         SCOPED_TRACE(stage);
         // Stop is pressed while the stage text shows (the pipeline lets messages run).
         QTimer watch;
