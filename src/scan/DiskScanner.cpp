@@ -104,6 +104,8 @@ public:
         // stealEnd on other walkers took them; between, either may take one.
         quint32 ownerChild = 0;
         quint32 stealEnd = 0;
+        std::vector<TExtId> fileExts;      // of the listing's files, in order
+        size_t nextFile = 0;               // in fileExts
         std::vector<Word> pathState;       // the matcher after "path/"
         std::vector<Word> fileStart;       // pathState plus the matcher's start
         const MountNode *mounts = nullptr; // mount points below, by name
@@ -235,8 +237,20 @@ private:
         f.childCursor = 0;
         if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts))
             f.listing.Clear();
+        // The files' extension ids first: their entries' sizes depend on them,
+        // and the names are reserved exactly.
+        f.fileExts.clear();
+        f.nextFile = 0;
+        size_t entryBytes = 0;
+        for (const TFolderEntry &entry : f.listing.Entries) {
+            if (entry.Kind != TEntryKind::File)
+                continue;
+            const std::string_view name = f.listing.NameOf(entry);
+            f.fileExts.push_back(ExtIdOf(name));
+            entryBytes += FileEntrySize(name, f.fileExts.back());
+        }
         node->Leaves.reserve(f.listing.FileCount);
-        node->ReserveNames(f.listing.FileNameBytes + f.listing.FileCount);
+        node->ReserveNames(entryBytes);
         node->Children.reserve(f.listing.FolderCount);
         for (const quint32 index : f.listing.Folders) {
             auto child = TDirNode::MakeChildFolder(
@@ -367,14 +381,14 @@ private:
     void AddFile(Frame &f, const TFolderEntry &entry, std::string_view name)
     {
         const qint64 size = entry.Size;
+        const TExtId ext = f.fileExts[f.nextFile++];
         Bytes = SaturatingAdd(Bytes, size);
         if (IsExcluded(name, f, size, entry.Modified))
             return;
         TDirNode &node = *f.node;
         TFileLeaf leaf;
-        leaf.FParent = &node;
-        leaf.FNameOffset = node.AppendName(name);
-        leaf.FExt = ExtIdOf(name);
+        leaf.FParentId = node.FId;
+        leaf.FNameOffset = node.AppendFileEntry(name, ext);
         leaf.Size = size;
         leaf.ModifiedFT = entry.Modified;
         node.Leaves.push_back(leaf);

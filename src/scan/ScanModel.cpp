@@ -1,5 +1,6 @@
 #include "ScanModel.h"
 
+#include "FolderIds.h"
 #include "platform/FileNames.h"
 #include "platform/TextKeys.h"
 
@@ -100,9 +101,52 @@ bool TExtStats::Find(const QString &key, TExtStat &out) const
 
 // --- TFileLeaf ---------------------------------------------------------------
 
+namespace {
+
+size_t VarintSize(TExtId value)
+{
+    size_t bytes = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++bytes;
+    }
+    return bytes;
+}
+
+} // namespace
+
+size_t FileEntrySize(std::string_view name, TExtId ext)
+{
+    return VarintSize(ext) + name.size() + 1;
+}
+
+TDirNode *TFileLeaf::Parent() const
+{
+    return qs::scan::FolderOfId(FParentId);
+}
+
+const char *TFileLeaf::Entry() const
+{
+    return Parent()->FNames.get() + FNameOffset;
+}
+
+TExtId TFileLeaf::ExtId() const
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(Entry());
+    TExtId id = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        id |= TExtId(*p & 0x7F) << shift;
+        if (!(*p++ & 0x80))
+            return id;
+    }
+}
+
 std::string_view TFileLeaf::NameBytes() const
 {
-    return std::string_view(FParent->FNames.get() + FNameOffset); // up to its 0 byte
+    const char *p = Entry();
+    while (*p & 0x80) // past the extension's id
+        ++p;
+    return std::string_view(p + 1); // up to its 0 byte
 }
 
 QString TFileLeaf::Name() const
@@ -114,7 +158,7 @@ QString TFileLeaf::FullPath() const
 {
     QString path;
     path.reserve(128);
-    FParent->AppendFullPath(path);
+    Parent()->AppendFullPath(path);
     if (!path.endsWith(u'/'))
         path += u'/';
     qs::platform::AppendDecodedFileName(path, NameBytes());
@@ -122,6 +166,8 @@ QString TFileLeaf::FullPath() const
 }
 
 // --- TDirNode ----------------------------------------------------------------
+
+TDirNode::TDirNode() : FId(qs::scan::AcquireFolderId(this)) {}
 
 TDirNode::~TDirNode()
 {
@@ -136,6 +182,7 @@ TDirNode::~TDirNode()
             pending.push_back(std::move(child));
         node->Children.clear();
     }
+    qs::scan::ReleaseFolderId(FId);
 }
 
 QString FolderNameOfPath(const QString &fullPath)
@@ -212,14 +259,19 @@ void TDirNode::ReserveNames(size_t bytes)
     FNamesCapacity = capacity;
 }
 
-quint32 TDirNode::AppendName(std::string_view name)
+quint32 TDirNode::AppendFileEntry(std::string_view name, TExtId ext)
 {
-    if (FNamesSize + name.size() + 1 > FNamesCapacity) // grow by half at least
-        ReserveNames(std::max<size_t>(name.size() + 1, FNamesCapacity / 2 + 16));
+    const size_t size = FileEntrySize(name, ext);
+    if (FNamesSize + size > FNamesCapacity) // grow by half at least
+        ReserveNames(std::max<size_t>(size, FNamesCapacity / 2 + 16));
     const quint32 offset = FNamesSize;
-    std::memcpy(FNames.get() + offset, name.data(), name.size());
-    FNames[offset + name.size()] = '\0';
-    FNamesSize = static_cast<quint32>(offset + name.size() + 1);
+    char *p = FNames.get() + offset;
+    for (; ext >= 0x80; ext >>= 7)
+        *p++ = char((ext & 0x7F) | 0x80);
+    *p++ = char(ext);
+    std::memcpy(p, name.data(), name.size());
+    p[name.size()] = '\0';
+    FNamesSize = static_cast<quint32>(offset + size);
     return offset;
 }
 
@@ -243,11 +295,10 @@ TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME m
     if (name.find('\0') != std::string_view::npos)
         throw std::invalid_argument("file name with a 0 byte");
     TFileLeaf leaf;
-    leaf.FParent = this;
-    leaf.FNameOffset = AppendName(name);
+    leaf.FParentId = FId;
+    leaf.FNameOffset = AppendFileEntry(name, ext);
     leaf.Size = size;
     leaf.ModifiedFT = modified;
-    leaf.FExt = ext;
     Leaves.push_back(leaf);
     TotalSize = SaturatingAdd(TotalSize, size);
     TotalFiles += 1;
@@ -283,9 +334,10 @@ TExtStats TDirNode::ExtStats() const
         const TDirNode *node = stack.back();
         stack.pop_back();
         for (const TFileLeaf &leaf : node->Leaves) {
-            if (leaf.FExt >= byExt.size())
-                byExt.resize(leaf.FExt + 1);
-            TExtStat &stat = byExt[leaf.FExt].Stat;
+            const TExtId ext = leaf.ExtId();
+            if (ext >= byExt.size())
+                byExt.resize(ext + 1);
+            TExtStat &stat = byExt[ext].Stat;
             stat.Bytes = SaturatingAdd(stat.Bytes, leaf.Size);
             stat.Files += 1;
         }

@@ -8,11 +8,12 @@
 // cleared before the tree.
 //
 // Memory is the design constraint here: disks hold millions of files, so a leaf
-// is 32 bytes and stores no strings of its own. Its name lives as the kernel's
-// bytes in a buffer of its folder, its full path is derived from the folder, its
-// extension is an id into a process-wide table of interned extension texts, and
-// its local time is converted from the file time when asked for. The accessors
-// Name(), FullPath(), Ext() and GetModifiedDateTime() give the values back. A
+// is 24 bytes and stores no strings of its own. Its folder is a 32-bit id (see
+// FolderIds.h); its name lives as the kernel's bytes in a buffer of its folder,
+// after its extension's id (an id into a process-wide table of interned
+// extension texts); its full path is derived from the folder, and its local time
+// is converted from the file time when asked for. The accessors Name(),
+// FullPath(), Ext(), Parent() and GetModifiedDateTime() give the values back. A
 // folder stores only its Name; its FullPath() is derived from its ancestors (a
 // scan's root keeps the path it was scanned under). A folder keeps no table of
 // extensions either: a table per folder for its whole subtree costs more than
@@ -146,9 +147,9 @@ public:
     std::string_view NameBytes() const;
     QString FullPath() const;
     // The extension from the last dot on, lower-cased; empty when the name has none.
-    const QString &Ext() const { return ExtText(FExt); }
-    TExtId ExtId() const { return FExt; }
-    TDirNode *Parent() const { return FParent; }
+    const QString &Ext() const { return ExtText(ExtId()); }
+    TExtId ExtId() const;
+    TDirNode *Parent() const;
 
     // The local last-write time (0 for none), converted from ModifiedFT.
     TDateTime GetModifiedDateTime() const { return FileTimeToLocalDateTime(ModifiedFT); }
@@ -159,20 +160,22 @@ public:
 private:
     friend class TDirNode;
     friend class TDiskScanner;
-    TDirNode *FParent = nullptr;
-    quint32 FNameOffset = 0; // into the folder's names; each ends with a 0 byte
-    TExtId FExt = 0;
+    // Where the leaf's entry starts in its folder's names.
+    const char *Entry() const;
+
+    quint32 FParentId = 0; // the folder's id; 0 for none
+    quint32 FNameOffset = 0;
 };
 
-// A leaf is what a million files cost most of: keep it at 32 bytes.
-static_assert(sizeof(TFileLeaf) == 32);
+// A leaf is what a million files cost most of: keep it at 24 bytes.
+static_assert(sizeof(TFileLeaf) == 24);
 
 // ---------------------------------------------------------------------------
 // One folder and its subtree.
 class TDirNode
 {
 public:
-    TDirNode() = default;
+    TDirNode();
     ~TDirNode();
     TDirNode(const TDirNode &) = delete;
     TDirNode &operator=(const TDirNode &) = delete;
@@ -218,19 +221,25 @@ private:
     friend class TFileLeaf;
     friend class TDiskScanner;
     void AppendFullPath(QString &out) const;
-    // Room for `bytes` more bytes of names (each name takes its length plus 1).
+    // Room for `bytes` more bytes of names (see FileEntrySize).
     void ReserveNames(size_t bytes);
-    quint32 AppendName(std::string_view name);
+    // Appends a file's entry to the names; returns where it starts.
+    quint32 AppendFileEntry(std::string_view name, TExtId ext);
     void TrimStorage();
 
     TDirNode *FParent = nullptr;
+    quint32 FId = 0; // this node's id, for its leaves
     // Set on nodes whose path is not their parent's path plus Name (scan roots).
     std::unique_ptr<QString> FBasePath;
-    // The names of Leaves as the kernel's bytes, each followed by a 0 byte.
+    // One entry per leaf: the extension's id, 7 bits a byte with the top bit
+    // set on all bytes but the last, then the name as the kernel's bytes and a 0.
     std::unique_ptr<char[]> FNames;
     quint32 FNamesSize = 0;
     quint32 FNamesCapacity = 0;
 };
+
+// The bytes a file's entry takes in its folder's names.
+size_t FileEntrySize(std::string_view name, TExtId ext);
 
 // The folder name of a path: the text after the last '/'; the path itself when
 // that is empty (the root "/").

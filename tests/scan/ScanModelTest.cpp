@@ -102,6 +102,77 @@ TEST(FileLeaf, NamesSurviveGrowthAndSorting)
     EXPECT_THROW(node->AddLeafBytes(std::string_view("a\0b", 3), 1, 0, 0), std::invalid_argument);
 }
 
+// A file's extension id is stored before its name in 1 to 5 bytes, by its
+// size: each width must give back the same id and name, names that start with
+// bytes above 0x7F included.
+TEST(FileLeaf, ExtensionIdsOfEveryWidthKeepTheirNames)
+{
+    // Ids are handed out in order: enough new extensions reach 3-byte ids.
+    std::vector<TExtId> ids;
+    for (int i = 0; i < 20000; ++i)
+        ids.push_back(InternExt(QStringLiteral(".w%1").arg(i)));
+    ASSERT_GE(ids.back(), TExtId(1) << 14);
+    const TExtId small = InternExt(QStringLiteral(".x"));
+    const TExtId wide[] = {0, small, ids[0], ids.back()};
+    const QString names[] = {QStringLiteral("plain"), QString::fromUtf8("\xc3\xa9t\xc3\xa9"),
+                             QStringLiteral("\u0080x"), QString()};
+    auto node = TDirNode::MakeFolder(QStringLiteral("/data"));
+    for (const TExtId ext : wide) {
+        for (const QString &stem : names) {
+            const QString name = stem + ExtText(ext);
+            const QByteArray bytes = name.toUtf8();
+            node->AddLeafBytes(std::string_view(bytes.constData(), size_t(bytes.size())), 1, 0,
+                               ext);
+        }
+    }
+    // Entries with 5-byte ids never come from the pool but must decode too.
+    node->AddLeafBytes("big", 1, 0, 0xFFFFFFF0u);
+    size_t k = 0;
+    for (const TExtId ext : wide) {
+        for (const QString &stem : names) {
+            const TFileLeaf &leaf = node->Leaves[k++];
+            EXPECT_EQ(leaf.ExtId(), ext) << k;
+            EXPECT_EQ(leaf.Name(), stem + ExtText(ext)) << k;
+            EXPECT_EQ(leaf.Ext(), ExtText(ext)) << k;
+            EXPECT_EQ(leaf.Parent(), node.get());
+        }
+    }
+    EXPECT_EQ(node->Leaves.back().ExtId(), 0xFFFFFFF0u);
+    EXPECT_EQ(node->Leaves.back().NameBytes(), "big");
+}
+
+// A leaf finds its folder by the folder's id; ids of destroyed folders are
+// handed out again, and a leaf never finds another folder than its own.
+TEST(FileLeaf, ParentsHoldWhileOtherTreesComeAndGo)
+{
+    EXPECT_EQ(TFileLeaf().Parent(), nullptr);
+    std::vector<std::unique_ptr<TDirNode>> trees;
+    for (int round = 0; round < 6; ++round) {
+        for (int t = 0; t < 50; ++t) {
+            auto root = TDirNode::MakeFolder(QStringLiteral("/r%1").arg(round));
+            for (int c = 0; c < 20; ++c) {
+                auto child = TDirNode::MakeChildFolder(QStringLiteral("c%1").arg(c));
+                child->AddLeaf(QStringLiteral("f%1.txt").arg(c), c);
+                root->AddChild(std::move(child));
+            }
+            root->AddLeaf(QStringLiteral("top"), 1);
+            trees.push_back(std::move(root));
+        }
+        // Every other tree goes, so the next round takes ids out of order.
+        for (size_t i = round % 2; i < trees.size(); i += 2)
+            trees[i].reset();
+        std::erase(trees, nullptr);
+        for (const auto &root : trees) {
+            EXPECT_EQ(root->Leaves[0].Parent(), root.get());
+            for (const auto &child : root->Children) {
+                EXPECT_EQ(child->Leaves[0].Parent(), child.get());
+                EXPECT_EQ(child->Leaves[0].FullPath(),
+                          root->FullPath() + u'/' + child->Name + u'/' + child->Leaves[0].Name());
+            }
+        }
+    }
+}
+
 // Sparse files can claim any size: totals stop at the largest qint64.
 TEST(DirNode, SizesAddWithSaturation)
 {
