@@ -19,6 +19,7 @@ void TTreemapLayout::Clear()
     FKeyHashes.shrink_to_fit();
     FSelectedPaths.Clear();
     FByPath.Clear();
+    FByPathBuilt = false;
     FByExtLargest.clear();
 }
 
@@ -29,16 +30,20 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
         return;
 
     // Everything an item needs from its file is read in one pass in the given
-    // order, so that the sorted passes below never touch the scattered leaves.
-    struct Sorted
+    // order: its size and extension key with its place in the list (16 bytes),
+    // and its key hash by that place. The passes below never touch the
+    // scattered leaves, and a copy of the leaf pointer and hash per file is
+    // saved. The sort compares sizes only, as a sort of the files would.
+    struct TBySize
     {
         qint64 Size;
-        TFileLeaf *Leaf;
-        quint64 KeyHash;
+        quint32 Index; // into Files and `hashes`
         TExtId ExtKey;
     };
-    std::vector<Sorted> sorted;
-    sorted.reserve(Files.size());
+    static_assert(sizeof(TBySize) == 16);
+    std::vector<TBySize> bySize;
+    bySize.reserve(Files.size());
+    std::vector<quint64> hashes(Files.size());
     qint64 total = 0;
     TLeafPathHasher hasher;
     // The list usually comes sorted by size, which scatters the leaves over
@@ -53,18 +58,19 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
             __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
         if (i + kAhead < count && Files[i + kAhead])
             __builtin_prefetch(Files[i + kAhead]->NameBytes().data());
-        TFileLeaf *f = Files[i];
+        const TFileLeaf *f = Files[i];
         if (!f)
             continue;
         total = SaturatingAdd(total, f->Size);
-        sorted.push_back({f->Size, f, hasher.Hash(*f), FExtKeys.KeyOf(f->ExtId())});
+        bySize.push_back({f->Size, quint32(i), FExtKeys.KeyOf(f->ExtId())});
+        hashes[i] = hasher.Hash(*f);
     }
-    if (sorted.empty() || total <= 0)
+    if (bySize.empty() || total <= 0)
         return;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Sorted &a, const Sorted &b) { return a.Size > b.Size; });
+    std::sort(bySize.begin(), bySize.end(),
+              [](const TBySize &a, const TBySize &b) { return a.Size > b.Size; });
 
-    const size_t n = sorted.size();
+    const size_t n = bySize.size();
     const qint64 perRow =
         std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
     const qint64 h = TargetRect.Height();
@@ -78,7 +84,7 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
         const size_t rowEnd = std::min(n, rowBegin + size_t(perRow));
         qint64 rowSum = 0;
         for (size_t i = rowBegin; i < rowEnd; ++i)
-            rowSum = SaturatingAdd(rowSum, sorted[i].Size);
+            rowSum = SaturatingAdd(rowSum, bySize[i].Size);
         if (rowSum <= 0)
             continue;
         const qint64 rowH =
@@ -87,35 +93,48 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
         const qint32 bottom = TRect::ClampInt(std::min<qint64>(TargetRect.Bottom, y + rowH));
         qint64 x = TargetRect.Left;
         for (size_t i = rowBegin; i < rowEnd; ++i) {
-            const qint64 cellW = std::max<qint64>(
-                1, RoundHalfEven(double(sorted[i].Size) / double(rowSum) * double(w)));
+            const TBySize &file = bySize[i];
+            const qint64 cellW =
+                std::max<qint64>(1, RoundHalfEven(double(file.Size) / double(rowSum) * double(w)));
             TTreemapItem item;
             item.Rect = {TRect::ClampInt(x), top,
                          TRect::ClampInt(std::min<qint64>(TargetRect.Right, x + cellW)), bottom};
-            item.FLeaf = sorted[i].Leaf;
+            item.FLeaf = Files[file.Index];
             FItems.push_back(item);
-            FKeyHashes.push_back(sorted[i].KeyHash);
+            FKeyHashes.push_back(hashes[file.Index]);
             // Indexing by extension: the first item of the greatest size.
-            const TExtId key = sorted[i].ExtKey;
+            const TExtId key = file.ExtKey;
             if (key >= FByExtLargest.size()) {
                 FByExtLargest.resize(size_t(key) + 1, -1);
                 largestSize.resize(size_t(key) + 1, 0);
             }
-            if (FByExtLargest[key] < 0 || largestSize[key] < sorted[i].Size) {
+            if (FByExtLargest[key] < 0 || largestSize[key] < file.Size) {
                 FByExtLargest[key] = qint32(FItems.size() - 1);
-                largestSize[key] = sorted[i].Size;
+                largestSize[key] = file.Size;
             }
             x += cellW;
         }
         y += rowH;
     }
-    sorted = {};
+    bySize = {};
+    hashes = {};
 
-    // Indexing by path key, in creation order.
-    FByPath.Reset(FItems.size());
-    const auto keyOf = [this](size_t i) { return KeyOf(i); };
-    for (size_t i = 0; i < FItems.size(); ++i)
-        FByPath.Insert(quint32(i), FKeyHashes, keyOf);
+    // The index by path key is made on the first lookup (PathIndex).
+}
+
+const qs::treemap::TPathIndex &TTreemapLayout::PathIndex() const
+{
+    // Built in creation order: a later item with the same key replaces an
+    // earlier one. Most layouts are replaced (a resize, a new result) before
+    // anything is looked up by path, and the index takes 4 to 8 bytes an item.
+    if (!FByPathBuilt) {
+        FByPathBuilt = true;
+        FByPath.Reset(FItems.size());
+        const auto keyOf = [this](size_t i) { return KeyOf(i); };
+        for (size_t i = 0; i < FItems.size(); ++i)
+            FByPath.Insert(quint32(i), FKeyHashes, keyOf);
+    }
+    return FByPath;
 }
 
 void TTreemapLayout::Paint(QPainter &ACanvas) const
@@ -205,8 +224,8 @@ bool TTreemapLayout::IsSelected(const TTreemapItem *Item) const
 const TTreemapItem *TTreemapLayout::GetItemByPath(const QString &AFullPath) const
 {
     const QString key = PathKey(AFullPath);
-    const qint64 i =
-        FByPath.Find(key, PathHashOfKey(key), FKeyHashes, [this](size_t j) { return KeyOf(j); });
+    const qint64 i = PathIndex().Find(key, PathHashOfKey(key), FKeyHashes,
+                                      [this](size_t j) { return KeyOf(j); });
     return i < 0 ? nullptr : &FItems[size_t(i)];
 }
 

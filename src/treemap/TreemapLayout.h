@@ -8,9 +8,9 @@
 // small to be seen.
 //
 // An item holds its cell and a pointer to its file; the texts are read from the
-// scan tree on demand, which keeps a million items at about 40 bytes each
-// (item, key hash and path index). The tree must outlive the layout's items:
-// the owner clears the layout before freeing the tree.
+// scan tree on demand, which keeps a million items at about 32 bytes each (item
+// and key hash), and 8 more once a lookup by path has made the path index. The tree must outlive
+// the layout's items: the owner clears the layout before freeing the tree.
 #pragma once
 
 #include "scan/ScanModel.h"
@@ -71,12 +71,14 @@ public:
 private:
     bool IsSelectedIndex(size_t i) const;
     QString KeyOf(size_t i) const { return qs::treemap::PathKeyOf(*FItems[i].FLeaf); }
+    const qs::treemap::TPathIndex &PathIndex() const;
 
     std::vector<TTreemapItem> FItems;
     std::vector<quint64> FKeyHashes; // hash of each item's path key
     const TTreemapItem *FPrimary = nullptr;
     qs::treemap::TPathSelection FSelectedPaths;
-    qs::treemap::TPathIndex FByPath;
+    mutable qs::treemap::TPathIndex FByPath;
+    mutable bool FByPathBuilt = false;
     // Indexed by extension key id; -1 where no item has that key.
     std::vector<qint32> FByExtLargest;
     mutable qs::treemap::TExtKeyCache FExtKeys;
