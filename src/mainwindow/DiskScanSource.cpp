@@ -28,7 +28,7 @@ std::unique_ptr<TDirNode> TDiskScanSource::Produce(TScanContext &context, IScanP
         return scanner.Scan(FScanPath);
     }
     std::unique_ptr<TDirNode> root = TDirNode::MakeFolder(QString());
-    root->Name = QStringLiteral("(All Drives)");
+    root->SetName(QStringLiteral("(All Drives)"));
     root->TotalDirs = 0;
     const QStringList drives = FListDrives ? FListDrives() : QStringList();
     for (const QString &drive : drives) {

@@ -189,7 +189,7 @@ void TFilesInFoldersView::ItemsRemoved()
 
 QTreeWidgetItem *TFilesInFoldersView::MakeDirNode(const TDirNode *dir)
 {
-    auto *node = new QTreeWidgetItem({NodeText(dir->Name, dir->TotalSize)});
+    auto *node = new QTreeWidgetItem({NodeText(dir->Name(), dir->TotalSize)});
     SetFolderNode(node, dir);
     node->setIcon(0, FIcons.FolderIcon());
     if (HasContent(*dir)) {

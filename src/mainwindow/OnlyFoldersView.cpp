@@ -37,7 +37,7 @@ const ColumnSpec kLegendColumns[] = {
 QString NodeText(const TDirNode &folder)
 {
     // "%s  [%s]", not translated.
-    return folder.Name + QStringLiteral("  [") + FormatBytes(folder.TotalSize) + u']';
+    return folder.Name() + QStringLiteral("  [") + FormatBytes(folder.TotalSize) + u']';
 }
 
 } // namespace
@@ -407,7 +407,7 @@ void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
     for (const auto &child : root->Children) {
         const TDirNode *folder = child.get();
         auto *row = new QTreeWidgetItem(QStringList{
-            folder->Name, QString(), FormatBytes(folder->TotalSize),
+            folder->Name(), QString(), FormatBytes(folder->TotalSize),
             FormatPercent(folder->TotalSize, sum), QString::number(folder->TotalFiles)});
         row->setIcon(colFolder, folderIcon);
         SetFolderNode(row, folder);

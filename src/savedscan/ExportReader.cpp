@@ -278,7 +278,7 @@ private:
         const bool allDrives = info.name == "(All Drives)";
         if (allDrives) {
             root = TDirNode::MakeFolder(QString());
-            root->Name = AllDrivesRootName();
+            root->SetName(AllDrivesRootName());
             root->TotalDirs = 0;
         } else {
             root = TDirNode::MakeFolder(RootPath(info));

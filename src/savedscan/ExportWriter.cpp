@@ -153,7 +153,7 @@ private:
         // The top folder is named by its full path; so is a folder whose path is
         // not its parent's plus its name (a drive under "(All Drives)").
         const QByteArray name =
-            top || node.HasOwnPath() ? TopName(node) : qs::platform::EncodeFileName(node.Name);
+            top || node.HasOwnPath() ? TopName(node) : qs::platform::EncodeFileName(node.Name());
         Raw("[{\"name\":");
         String(std::string_view(name.constData(), static_cast<size_t>(name.size())));
         Raw("}");

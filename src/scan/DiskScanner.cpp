@@ -238,7 +238,7 @@ private:
         if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts))
             f.listing.Clear();
         // The files' extension ids first: their entries' sizes depend on them,
-        // and the names are reserved exactly.
+        // and the names of files and sub-folders are reserved exactly.
         f.fileExts.clear();
         f.nextFile = 0;
         size_t entryBytes = 0;
@@ -249,12 +249,15 @@ private:
             f.fileExts.push_back(ExtIdOf(name));
             entryBytes += FileEntrySize(name, f.fileExts.back());
         }
+        for (const quint32 index : f.listing.Folders)
+            entryBytes += f.listing.Entries[index].NameLength + 1;
         node->Leaves.reserve(f.listing.FileCount);
         node->ReserveNames(entryBytes);
         node->Children.reserve(f.listing.FolderCount);
         for (const quint32 index : f.listing.Folders) {
-            auto child = TDirNode::MakeChildFolder(
-                qs::platform::DecodeFileName(f.listing.NameOf(f.listing.Entries[index])));
+            auto child = std::make_unique<TDirNode>();
+            child->TotalDirs = 1;
+            child->FNameOffset = node->AppendFolderName(f.listing.NameOf(f.listing.Entries[index]));
             child->FParent = node;
             node->Children.push_back(std::move(child));
         }

@@ -195,19 +195,36 @@ QString FolderNameOfPath(const QString &fullPath)
 std::unique_ptr<TDirNode> TDirNode::MakeFolder(const QString &fullPath)
 {
     auto node = std::make_unique<TDirNode>();
-    if (!fullPath.isEmpty()) // an empty path keeps none: the node goes by its Name
+    if (!fullPath.isEmpty()) // an empty path keeps none: the node goes by its name
         node->FBasePath = std::make_unique<QString>(fullPath);
-    node->Name = FolderNameOfPath(fullPath);
     node->TotalDirs = 1;
     return node;
 }
 
 std::unique_ptr<TDirNode> TDirNode::MakeChildFolder(const QString &name)
 {
+    if (name.contains(QChar(0)))
+        throw std::invalid_argument("folder name with a 0 character");
     auto node = std::make_unique<TDirNode>();
-    node->Name = name;
+    node->FOwnName = std::make_unique<QString>(name);
     node->TotalDirs = 1;
     return node;
+}
+
+QString TDirNode::Name() const
+{
+    if (FParent)
+        return qs::platform::DecodeFileName(NameBytes());
+    if (FOwnName)
+        return *FOwnName;
+    return FBasePath ? FolderNameOfPath(*FBasePath) : QString();
+}
+
+void TDirNode::SetName(const QString &name)
+{
+    if (FParent)
+        throw std::logic_error("only a folder without a parent is renamed");
+    FOwnName = std::make_unique<QString>(name);
 }
 
 void TDirNode::AppendFullPath(QString &out) const
@@ -220,11 +237,11 @@ void TDirNode::AppendFullPath(QString &out) const
         chain.push_back(node);
         node = node->FParent;
     }
-    out += node->FBasePath ? *node->FBasePath : node->Name;
+    out += node->FBasePath ? *node->FBasePath : node->Name();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!out.endsWith(u'/'))
             out += u'/';
-        out += (*it)->Name;
+        qs::platform::AppendDecodedFileName(out, (*it)->NameBytes());
     }
 }
 
@@ -275,6 +292,18 @@ quint32 TDirNode::AppendFileEntry(std::string_view name, TExtId ext)
     return offset;
 }
 
+quint32 TDirNode::AppendFolderName(std::string_view name)
+{
+    const size_t size = name.size() + 1;
+    if (FNamesSize + size > FNamesCapacity) // grow by half at least
+        ReserveNames(std::max<size_t>(size, FNamesCapacity / 2 + 16));
+    const quint32 offset = FNamesSize;
+    std::memcpy(FNames.get() + offset, name.data(), name.size());
+    FNames[offset + name.size()] = '\0';
+    FNamesSize = static_cast<quint32>(offset + size);
+    return offset;
+}
+
 void TDirNode::TrimStorage()
 {
     Leaves.shrink_to_fit();
@@ -307,15 +336,22 @@ TFileLeaf &TDirNode::AddLeafBytes(std::string_view name, qint64 size, FILETIME m
 
 TDirNode &TDirNode::AddChild(std::unique_ptr<TDirNode> child)
 {
-    child->FParent = this;
+    if (child->FParent)
+        throw std::logic_error("the folder has a parent already");
+    const QString name = child->Name();
     if (child->FBasePath) {
         QString derived = FullPath();
         if (!derived.endsWith(u'/'))
             derived += u'/';
-        derived += child->Name;
+        derived += name;
         if (derived == *child->FBasePath)
             child->FBasePath.reset();
     }
+    const QByteArray bytes = qs::platform::EncodeFileName(name);
+    child->FNameOffset =
+        AppendFolderName(std::string_view(bytes.constData(), size_t(bytes.size())));
+    child->FOwnName.reset();
+    child->FParent = this;
     child->TrimStorage();
     TotalSize = SaturatingAdd(TotalSize, child->TotalSize);
     TotalFiles = SaturatingAdd(TotalFiles, child->TotalFiles);

@@ -14,8 +14,9 @@
 // extension texts); its full path is derived from the folder, and its local time
 // is converted from the file time when asked for. The accessors Name(),
 // FullPath(), Ext(), Parent() and GetModifiedDateTime() give the values back. A
-// folder stores only its Name; its FullPath() is derived from its ancestors (a
-// scan's root keeps the path it was scanned under). A folder keeps no table of
+// folder's name lives in its parent's buffer as well (a folder without a parent
+// keeps its own), and its FullPath() is derived from its ancestors (a scan's
+// root keeps the path it was scanned under). A folder keeps no table of
 // extensions either: a table per folder for its whole subtree costs more than
 // the files themselves on a deep tree, and the views ask for one folder's only.
 //
@@ -180,11 +181,12 @@ public:
     TDirNode(const TDirNode &) = delete;
     TDirNode &operator=(const TDirNode &) = delete;
 
-    // A folder node for a path as the scanner makes it: Name from the path,
+    // A folder node for a path as the scanner makes it: Name() from the path,
     // TotalDirs 1. The node keeps the path until it is added under a parent
-    // whose path plus its Name gives the same path.
+    // whose path plus its Name() gives the same path.
     static std::unique_ptr<TDirNode> MakeFolder(const QString &fullPath);
-    // A sub-folder node known only by its name (its path comes from its parent).
+    // A sub-folder node known only by its name (its path comes from its parent;
+    // no 0 character in it).
     static std::unique_ptr<TDirNode> MakeChildFolder(const QString &name);
 
     // Appends a file to this folder and counts it in this node's totals (not in
@@ -207,10 +209,15 @@ public:
     // The folder's path without a trailing '/' (except the root "/").
     QString FullPath() const;
     // True when the node keeps its own path (a scan's root); otherwise its path
-    // is its parent's path, a '/' unless that ends in one, and Name.
+    // is its parent's path, a '/' unless that ends in one, and Name().
     bool HasOwnPath() const { return FBasePath || !FParent; }
 
-    QString Name;
+    // The folder's name: the last part of its path ("/" for the root), or the
+    // name it was given.
+    QString Name() const;
+    // Names a folder that has no parent (a root that stands for several).
+    void SetName(const QString &name);
+
     qint64 TotalSize = 0;
     qint64 TotalFiles = 0;
     qint64 TotalDirs = 0;
@@ -225,18 +232,29 @@ private:
     void ReserveNames(size_t bytes);
     // Appends a file's entry to the names; returns where it starts.
     quint32 AppendFileEntry(std::string_view name, TExtId ext);
+    // Appends a sub-folder's name (its bytes and a 0); returns where it starts.
+    quint32 AppendFolderName(std::string_view name);
+    // The name's bytes in the parent's buffer; only for a node with a parent.
+    std::string_view NameBytes() const { return FParent->FNames.get() + FNameOffset; }
     void TrimStorage();
 
     TDirNode *FParent = nullptr;
-    quint32 FId = 0; // this node's id, for its leaves
-    // Set on nodes whose path is not their parent's path plus Name (scan roots).
+    // Set on nodes whose path is not their parent's path plus their name (scan roots).
     std::unique_ptr<QString> FBasePath;
-    // One entry per leaf: the extension's id, 7 bits a byte with the top bit
-    // set on all bytes but the last, then the name as the kernel's bytes and a 0.
+    // The name of a node without a parent, when it was given one.
+    std::unique_ptr<QString> FOwnName;
+    // The names of the leaves and sub-folders. A leaf's entry: the extension's
+    // id, 7 bits a byte with the top bit set on all bytes but the last, then the
+    // name as the kernel's bytes and a 0. A sub-folder's: its name and a 0.
     std::unique_ptr<char[]> FNames;
     quint32 FNamesSize = 0;
     quint32 FNamesCapacity = 0;
+    quint32 FId = 0;         // this node's id, for its leaves
+    quint32 FNameOffset = 0; // of the name in the parent's buffer
 };
+
+// A folder costs a node besides its buffers: keep it in a 128-byte block.
+static_assert(sizeof(TDirNode) <= 120);
 
 // The bytes a file's entry takes in its folder's names.
 size_t FileEntrySize(std::string_view name, TExtId ext);

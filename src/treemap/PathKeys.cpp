@@ -89,7 +89,7 @@ const TLeafPathHasher::Slot &TLeafPathHasher::Lookup(const TDirNode *dir)
     }
     const Slot *last = nullptr;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const quint64 own = PathHashOfKey(PathKey((*it)->Name), prefix);
+        const quint64 own = PathHashOfKey(PathKey((*it)->Name()), prefix);
         last = &Insert(*it, own, false);
         prefix = last->Prefix;
     }

@@ -9,7 +9,7 @@ TDirNode *ActionsFixture::Folder(const char *rel) const
     for (const QString &name : QString::fromUtf8(rel).split(u'/', Qt::SkipEmptyParts)) {
         TDirNode *next = nullptr;
         for (const auto &child : node->Children)
-            if (child->Name == name)
+            if (child->Name() == name)
                 next = child.get();
         if (!next)
             return nullptr;

@@ -38,7 +38,7 @@ protected:
     TDirNode *Folder(const QString &name) const
     {
         for (const auto &child : frame->Result().FRoot->Children) {
-            if (child->Name == name)
+            if (child->Name() == name)
                 return child.get();
         }
         return nullptr;

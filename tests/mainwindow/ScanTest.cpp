@@ -240,7 +240,7 @@ TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
 
     const TScanResult &s = frame->Result();
     ASSERT_NE(s.FRoot, nullptr);
-    EXPECT_EQ(s.FRoot->Name, "(All Drives)");
+    EXPECT_EQ(s.FRoot->Name(), "(All Drives)");
     ASSERT_EQ(s.FRoot->Children.size(), 2u);
     EXPECT_EQ(s.FRoot->Children[0]->FullPath(), c.Path());
     EXPECT_EQ(s.FRoot->Children[1]->FullPath(), d.Path());

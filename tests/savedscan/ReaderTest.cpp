@@ -147,7 +147,7 @@ TEST(ReadSavedScan, TreeTotalsPathsAndMetadata)
     EXPECT_EQ(scan.Info.ProgVersion, QStringLiteral("1.18"));
     EXPECT_EQ(scan.Info.Timestamp, 1797138465);
     EXPECT_EQ(scan.Root->FullPath(), QStringLiteral("/top/dir"));
-    EXPECT_EQ(scan.Root->Name, QStringLiteral("dir"));
+    EXPECT_EQ(scan.Root->Name(), QStringLiteral("dir"));
     EXPECT_EQ(
         TreeListing(*scan.Root),
         (QStringList{"D . size=16 files=3 dirs=4 exts=2", "D ./sub size=5 files=1 dirs=2 exts=1",
@@ -163,14 +163,14 @@ TEST(ReadSavedScan, TheFileSystemRootAndAllDrives)
 {
     const TSavedScan root = ReadSavedScanFromMemory(R"([1,2,{},[{"name":"/"},{"name":"x"}]])");
     ASSERT_TRUE(root.Root);
-    EXPECT_EQ(root.Root->Name, QStringLiteral("/"));
+    EXPECT_EQ(root.Root->Name(), QStringLiteral("/"));
     EXPECT_EQ(root.Root->Leaves[0].FullPath(), QStringLiteral("/x"));
 
     const TSavedScan drives = ReadSavedScanFromMemory(
         R"j([1,2,{},[{"name":"(All Drives)"},[{"name":"/"},{"name":"f","asize":1}],)j"
         R"j([{"name":"/home"},[{"name":"u"},{"name":"g","asize":2}]]]])j");
     ASSERT_TRUE(drives.Root);
-    EXPECT_EQ(drives.Root->Name, AllDrivesRootName());
+    EXPECT_EQ(drives.Root->Name(), AllDrivesRootName());
     EXPECT_EQ(drives.Root->TotalDirs, 3); // the synthetic top does not count itself
     ASSERT_EQ(drives.Root->Children.size(), 2u);
     EXPECT_EQ(drives.Root->Children[0]->Leaves[0].FullPath(), QStringLiteral("/f"));

@@ -111,7 +111,7 @@ TEST(SavedScanRoundTrip, AScanComesBackAsItWasScanned)
 TEST(SavedScanRoundTrip, AllDrivesKeepsItsShape)
 {
     auto root = TDirNode::MakeFolder(QString());
-    root->Name = AllDrivesRootName();
+    root->SetName(AllDrivesRootName());
     root->TotalDirs = 0;
     auto system = TDirNode::MakeFolder(QStringLiteral("/"));
     system->AddLeaf(QStringLiteral("vmlinuz"), 100);

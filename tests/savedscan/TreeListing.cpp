@@ -49,7 +49,7 @@ QStringList TreeListing(const TDirNode &root, TListingTimes times)
                          .arg(leaf.Ext());
         }
         for (const auto &child : node->Children) {
-            const QString name = child->HasOwnPath() ? child->FullPath() : Printable(child->Name);
+            const QString name = child->HasOwnPath() ? child->FullPath() : Printable(child->Name());
             pending.emplace_back(child.get(), path + u'/' + name);
         }
     }

@@ -93,7 +93,7 @@ std::unique_ptr<TDirNode> ScanPath(const QString &path, const TScanContext *ctx 
 const TDirNode *ChildNamed(const TDirNode &node, const QString &name)
 {
     for (const auto &c : node.Children)
-        if (c->Name == name)
+        if (c->Name() == name)
             return c.get();
     return nullptr;
 }
@@ -131,6 +131,7 @@ void MakeOddTree(const TempTree &t)
     t.Dir("emptydir");
     t.File(QByteArray(255, 'n'), 5);
     t.File("bad-\xe9-name.bin", 9);
+    t.File("dir-\xe9\xff/in.dat", 4);
     t.Link("sub", "link-to-sub");
     t.Link("a.txt", "link-to-file");
     t.Link("loop", "loop"); // a link to itself
@@ -213,6 +214,12 @@ TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
     EXPECT_EQ(deeper->FullPath(), t.Path() + QStringLiteral("/sub/deeper"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("b.TXT"))->Ext(), QStringLiteral(".txt"));
     EXPECT_EQ(LeafNamed(*deeper, QStringLiteral("c.tar.gz"))->Ext(), QStringLiteral(".gz"));
+    // A folder's name that is not UTF-8 leads back to the folder too.
+    const TDirNode *bad = ChildNamed(*root, qs::platform::DecodeFileName("dir-\xe9\xff"));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(qs::platform::EncodeFileName(bad->FullPath()), t.Bytes("dir-\xe9\xff"));
+    EXPECT_EQ(qs::platform::EncodeFileName(bad->Leaves[0].FullPath()),
+              t.Bytes("dir-\xe9\xff/in.dat"));
     TExtStat gz;
     EXPECT_TRUE(root->ExtStats().Find(QStringLiteral(".gz"), gz));
     EXPECT_EQ(gz.Bytes, 123456789);
@@ -226,7 +233,7 @@ TEST(DiskScanner, RootPathForms)
     auto slashed = ScanPath(t.Path() + QStringLiteral("/x/"));
     ASSERT_TRUE(plain && slashed);
     EXPECT_EQ(plain->FullPath(), slashed->FullPath());
-    EXPECT_EQ(plain->Name, QStringLiteral("x"));
+    EXPECT_EQ(plain->Name(), QStringLiteral("x"));
 
     // The folder asked for may itself be a link: it is followed.
     t.Link("x", "via-link");
@@ -244,7 +251,7 @@ TEST(DiskScanner, RootPathForms)
     auto fsRoot = rootScanner.Scan(QStringLiteral("/"));
     ASSERT_TRUE(fsRoot);
     EXPECT_EQ(fsRoot->FullPath(), QStringLiteral("/"));
-    EXPECT_EQ(fsRoot->Name, QStringLiteral("/"));
+    EXPECT_EQ(fsRoot->Name(), QStringLiteral("/"));
     EXPECT_EQ(fsRoot->TotalDirs, 1);
 }
 
@@ -594,7 +601,7 @@ TEST(DiskScanner, DeepChainsScanInMemoryLinearInDepth)
         while (!n->Children.empty())
             n = n->Children[0].get();
         ASSERT_EQ(n->Leaves.size(), 1u);
-        EXPECT_EQ(n->Name, QString::fromLatin1(name));
+        EXPECT_EQ(n->Name(), QString::fromLatin1(name));
         EXPECT_EQ(n->Leaves[0].FullPath().size(),
                   t.Path().size() + qsizetype(c.levels) * (c.nameLength + 1) + 11);
         if (!kSanitized) { // sanitizers keep freed memory in quarantine

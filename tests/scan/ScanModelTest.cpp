@@ -167,10 +167,47 @@ TEST(FileLeaf, ParentsHoldWhileOtherTreesComeAndGo)
             for (const auto &child : root->Children) {
                 EXPECT_EQ(child->Leaves[0].Parent(), child.get());
                 EXPECT_EQ(child->Leaves[0].FullPath(),
-                          root->FullPath() + u'/' + child->Name + u'/' + child->Leaves[0].Name());
+                          root->FullPath() + u'/' + child->Name() + u'/' + child->Leaves[0].Name());
             }
         }
     }
+}
+
+// A sub-folder's name is kept in its parent's buffer, beside the files'
+// entries: names stay right while the buffer grows, and a root keeps its own.
+TEST(DirNode, FolderNamesLiveInTheParentThroughGrowth)
+{
+    auto root = TDirNode::MakeFolder(QStringLiteral("/r"));
+    EXPECT_EQ(root->Name(), QStringLiteral("r"));
+    std::vector<QString> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back(QString(i % 9 + 1, QChar(u'a' + i % 26)) + QString::fromUtf8("\xc3\xa9") +
+                        QString::number(i));
+        auto child = TDirNode::MakeChildFolder(names.back());
+        child->AddLeaf(QStringLiteral("in.txt"), 1);
+        root->AddChild(std::move(child));
+        root->AddLeaf(QStringLiteral("f%1.dat").arg(i), 2); // between the folders' names
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const TDirNode &child = *root->Children[i];
+        EXPECT_EQ(child.Name(), names[i]);
+        EXPECT_EQ(child.FullPath(), QStringLiteral("/r/") + names[i]);
+        EXPECT_EQ(child.Leaves[0].FullPath(),
+                  QStringLiteral("/r/") + names[i] + QStringLiteral("/in.txt"));
+        EXPECT_EQ(root->Leaves[i].Name(), QStringLiteral("f%1.dat").arg(i));
+    }
+    // A root that stands for several is named by hand; a path with none keeps "".
+    auto all = TDirNode::MakeFolder(QString());
+    EXPECT_EQ(all->Name(), QString());
+    all->SetName(QStringLiteral("(All Drives)"));
+    TDirNode &drive = all->AddChild(TDirNode::MakeFolder(QStringLiteral("/mnt/x")));
+    EXPECT_EQ(all->Name(), QStringLiteral("(All Drives)"));
+    EXPECT_EQ(drive.Name(), QStringLiteral("x"));
+    EXPECT_EQ(drive.FullPath(), QStringLiteral("/mnt/x"));
+    // Names are stored 0-terminated; a folder is added under one parent only.
+    EXPECT_THROW(TDirNode::MakeChildFolder(QStringLiteral("a") + QChar(0) + u'b'),
+                 std::invalid_argument);
+    EXPECT_THROW(drive.SetName(QStringLiteral("y")), std::logic_error);
 }
 
 // Sparse files can claim any size: totals stop at the largest qint64.
@@ -207,16 +244,16 @@ TEST(DirNode, FreshNodeIsEmptyAndBuiltTreesKeepTheirTotals)
 {
     TDirNode fresh;
     EXPECT_EQ(fresh.TotalDirs, 0);
-    EXPECT_TRUE(fresh.Name.isEmpty());
+    EXPECT_TRUE(fresh.Name().isEmpty());
 
     auto root = TDirNode::MakeFolder(QStringLiteral("/"));
-    EXPECT_EQ(root->Name, QStringLiteral("/"));
+    EXPECT_EQ(root->Name(), QStringLiteral("/"));
     auto sub = TDirNode::MakeFolder(QStringLiteral("/docs"));
     sub->AddLeaf(QStringLiteral("Read.ME"), 7);
     root->AddLeaf(QStringLiteral("noext"), 5);
     TDirNode &docs = root->AddChild(std::move(sub));
 
-    EXPECT_EQ(docs.Name, QStringLiteral("docs"));
+    EXPECT_EQ(docs.Name(), QStringLiteral("docs"));
     EXPECT_EQ(docs.Parent(), root.get());
     EXPECT_EQ(root->TotalSize, 12);
     EXPECT_EQ(root->TotalFiles, 2);

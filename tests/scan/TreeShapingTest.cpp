@@ -20,7 +20,7 @@ QStringList ChildNames(const TDirNode &dir)
 {
     QStringList names;
     for (const auto &child : dir.Children)
-        names << child->Name;
+        names << child->Name();
     return names;
 }
 
