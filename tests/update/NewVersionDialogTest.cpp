@@ -443,6 +443,12 @@ private:
         for (qint64 left = size; !data.isEmpty();) {
             if (::send(client, data.constData(), size_t(data.size()), MSG_NOSIGNAL) != data.size())
                 break;
+            // The body follows the headers after a pause, as across a real line: Qt
+            // starts a request before the client can limit its read-ahead, and a
+            // loopback peer could fill the memory in that moment, which no client
+            // code can prevent.
+            if (left == size)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             data = piece.first(qMin<qint64>(left, piece.size()));
             left -= data.size();
         }
