@@ -5,7 +5,9 @@
 #include "treemap/RectCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 using namespace qs::treemap;
 using qs::platform::PathKey;
@@ -23,12 +25,122 @@ void TTreemapLayout::Clear()
     FByExtLargest.clear();
 }
 
+namespace {
+
+// Files in a row: the square root of the count, at least 8 and at most 48.
+qint64 FilesPerRow(size_t n)
+{
+    return std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
+}
+
+} // namespace
+
 void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRect &TargetRect)
 {
     Clear();
     if (TargetRect.IsEmpty() || Files.empty())
         return;
+    // The window's file list is already sorted by size, largest first: then the
+    // items are made in one pass in that order, with no sorted copy beside them.
+    if (BuildFromSortedFiles(Files, TargetRect))
+        return;
+    Clear();
+    BuildFromUnsortedFiles(Files, TargetRect);
+}
 
+bool TTreemapLayout::BuildFromSortedFiles(std::span<TFileLeaf *const> Files,
+                                          const TRect &TargetRect)
+{
+    const size_t n = Files.size();
+    const size_t perRow = size_t(FilesPerRow(n));
+    const qint64 w = TargetRect.Width();
+    FItems.reserve(n);
+    FKeyHashes.reserve(n);
+    // The cells' left and right edges are placed in this pass; their top and
+    // bottom, which need the total of all sizes, in a pass over the rows after.
+    struct TRow
+    {
+        size_t End; // one past the row's last item
+        qint64 Sum;
+    };
+    std::vector<TRow> rows;
+    rows.reserve(n / perRow + 1);
+    TLeafPathHasher hasher;
+    qint64 total = 0;
+    qint64 previous = std::numeric_limits<qint64>::max();
+    std::array<qint64, 48> sizes;
+    // Sorted by size, the leaves lie scattered over memory: each leaf, then its
+    // folder, then its name bytes are fetched ahead of use.
+    constexpr size_t kAhead = 8;
+    const auto prefetch = [&](size_t i) {
+        if (i + 3 * kAhead < n)
+            __builtin_prefetch(Files[i + 3 * kAhead]);
+        if (i + 2 * kAhead < n && Files[i + 2 * kAhead])
+            __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
+        if (i + kAhead < n && Files[i + kAhead])
+            __builtin_prefetch(Files[i + kAhead]->NameBytes().data());
+    };
+    for (size_t rowBegin = 0; rowBegin < n; rowBegin += perRow) {
+        const size_t rowEnd = std::min(n, rowBegin + perRow);
+        qint64 rowSum = 0;
+        for (size_t i = rowBegin; i < rowEnd; ++i) {
+            const TFileLeaf *f = Files[i];
+            if (!f || f->Size > previous)
+                return false;
+            previous = f->Size;
+            sizes[i - rowBegin] = f->Size;
+            rowSum = SaturatingAdd(rowSum, f->Size);
+        }
+        total = SaturatingAdd(total, rowSum);
+        if (rowSum <= 0)
+            continue;
+        qint64 x = TargetRect.Left;
+        for (size_t i = rowBegin; i < rowEnd; ++i) {
+            prefetch(i);
+            TFileLeaf *f = Files[i];
+            const qint64 size = sizes[i - rowBegin];
+            const qint64 cellW =
+                std::max<qint64>(1, RoundHalfEven(double(size) / double(rowSum) * double(w)));
+            TTreemapItem item;
+            item.Rect = {TRect::ClampInt(x), 0,
+                         TRect::ClampInt(std::min<qint64>(TargetRect.Right, x + cellW)), 0};
+            item.FLeaf = f;
+            FItems.push_back(item);
+            FKeyHashes.push_back(hasher.Hash(*f));
+            // In this order the first item of an extension is its largest.
+            const TExtId key = FExtKeys.KeyOf(f->ExtId());
+            if (key >= FByExtLargest.size())
+                FByExtLargest.resize(size_t(key) + 1, -1);
+            if (FByExtLargest[key] < 0)
+                FByExtLargest[key] = qint32(FItems.size() - 1);
+            x += cellW;
+        }
+        rows.push_back({FItems.size(), rowSum});
+    }
+    if (total <= 0) {
+        Clear();
+        return true;
+    }
+    const qint64 h = TargetRect.Height();
+    qint64 y = TargetRect.Top;
+    size_t item = 0;
+    for (const TRow &row : rows) {
+        const qint64 rowH =
+            std::max<qint64>(1, RoundHalfEven(double(row.Sum) / double(total) * double(h)));
+        const qint32 top = TRect::ClampInt(y);
+        const qint32 bottom = TRect::ClampInt(std::min<qint64>(TargetRect.Bottom, y + rowH));
+        for (; item < row.End; ++item) {
+            FItems[item].Rect.Top = top;
+            FItems[item].Rect.Bottom = bottom;
+        }
+        y += rowH;
+    }
+    return true;
+}
+
+void TTreemapLayout::BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files,
+                                            const TRect &TargetRect)
+{
     // Everything an item needs from its file is read in one pass in the given
     // order: its size and extension key with its place in the list (16 bytes),
     // and its key hash by that place. The passes below never touch the
@@ -71,8 +183,7 @@ void TTreemapLayout::BuildFromFiles(std::span<TFileLeaf *const> Files, const TRe
               [](const TBySize &a, const TBySize &b) { return a.Size > b.Size; });
 
     const size_t n = bySize.size();
-    const qint64 perRow =
-        std::max<qint64>(8, std::min<qint64>(48, RoundHalfEven(std::sqrt(double(n)))));
+    const qint64 perRow = FilesPerRow(n);
     const qint64 h = TargetRect.Height();
     const qint64 w = TargetRect.Width();
 

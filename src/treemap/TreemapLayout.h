@@ -69,6 +69,10 @@ public:
     size_t MemoryBytes() const;
 
 private:
+    // Builds from files sorted by size, largest first; false, leaving a partial
+    // layout, as soon as a file is missing or larger than the one before it.
+    bool BuildFromSortedFiles(std::span<TFileLeaf *const> Files, const TRect &TargetRect);
+    void BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files, const TRect &TargetRect);
     bool IsSelectedIndex(size_t i) const;
     QString KeyOf(size_t i) const { return qs::treemap::PathKeyOf(*FItems[i].FLeaf); }
     const qs::treemap::TPathIndex &PathIndex() const;

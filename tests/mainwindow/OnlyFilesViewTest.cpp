@@ -173,8 +173,7 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
     tree.File("big/p2.pdf", 1000);
     tree.File("small/s1.pdf", 10);
     tree.File("small/s2.pdf", 10);
-    // A window of a common screen's size, where some unlisted files get
-    // rectangles that can be clicked.
+    // A window of a common screen's size.
     frame->setWindowState(Qt::WindowNoState);
     frame->resize(1366, 768);
     RecordStatusTexts();
@@ -203,13 +202,20 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
         EXPECT_TRUE(RectSelected(rel)) << rel;
     EXPECT_FALSE(RectSelected("f/1.dat"));
 
-    // A rectangle of a file that is not listed: no row stays selected.
+    // A rectangle of a file that is not listed: no row stays selected. The
+    // treemap orders files of equal size as the list does, so the unlisted ones
+    // lie in its last rows, which rounding can push below the canvas: the window
+    // grows until one of them has a cell that can be clicked.
     const TTreemapItem *unlisted = nullptr;
     const auto &all = frame->Result().FAllFiles;
-    for (size_t i = 5000; i < all.size() && !unlisted; ++i) {
-        const TTreemapItem *item = OnlyFiles().Layout().GetItemByPath(all[i]->FullPath());
-        if (item && item->Rect.Width() > 2 && item->Rect.Height() > 2)
-            unlisted = item;
+    for (int height = 768; height <= 2400 && !unlisted; height += 16) {
+        frame->resize(1366, height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !OnlyFiles().PaintBox1->IsBuilding(); }));
+        for (size_t i = 5000; i < all.size() && !unlisted; ++i) {
+            const TTreemapItem *item = OnlyFiles().Layout().GetItemByPath(all[i]->FullPath());
+            if (item && item->Rect.Width() > 2 && item->Rect.Height() > 2)
+                unlisted = item;
+        }
     }
     ASSERT_NE(unlisted, nullptr);
     ClickCanvas(OnlyFiles().PaintBox1, unlisted->Rect);

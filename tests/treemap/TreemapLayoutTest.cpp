@@ -85,6 +85,15 @@ TEST(TreemapLayoutBuild, Rows)
         TTreemapLayout l;
         l.BuildFromFiles(files.Leaves, c.target);
         EXPECT_EQ(Rects(l), c.rects) << c.name;
+        // The same files in another order, or with a gap (no file) in the list,
+        // are sorted first and give the same cells.
+        std::vector<TFileLeaf *> reversed(files.Leaves.rbegin(), files.Leaves.rend());
+        l.BuildFromFiles(reversed, c.target);
+        EXPECT_EQ(Rects(l), c.rects) << c.name << ", reversed";
+        std::vector<TFileLeaf *> withGap = files.Leaves;
+        withGap.insert(withGap.begin() + std::ptrdiff_t(withGap.size() / 2), nullptr);
+        l.BuildFromFiles(withGap, c.target);
+        EXPECT_EQ(Rects(l), c.rects) << c.name << ", with a gap";
     }
 }
 
