@@ -4,35 +4,26 @@
 #include "Formatting.h"
 #include "treemap/Treemap.h"
 
-namespace {
-
-QStringList CellsOf(const TExtStatRow::TColumns &columns, const QString &ext)
-{
-    QStringList cells(columns.Count);
-    cells[columns.Ext] = ext;
-    return cells;
-}
-
-} // namespace
-
 TExtStatRow::TExtStatRow(const TColumns &columns, const TStat &stat, qint64 totalBytes,
                          TSystemIcons &icons)
-    : TExtIconItem(CellsOf(columns, stat.Ext), columns.Ext, stat.Ext, icons), FColumns(columns),
-      FBytes(stat.Bytes), FFiles(stat.Files), FTotalBytes(totalBytes)
+    : TExtIconItem({}, columns.Ext, stat.Ext, icons), FColumns(&columns), FBytes(stat.Bytes),
+      FFiles(stat.Files), FTotalBytes(totalBytes)
 {
 }
 
 QVariant TExtStatRow::data(int column, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        if (column == FColumns.Bytes)
+        if (column == FColumns->Ext)
+            return Ext();
+        if (column == FColumns->Bytes)
             return FormatBytes(FBytes);
-        if (column == FColumns.Percent)
+        if (column == FColumns->Percent)
             return FormatPercent(FBytes, FTotalBytes);
-        if (column == FColumns.Files)
+        if (column == FColumns->Files)
             return QString::number(FFiles);
-    } else if (role == kRowColorRole && column == FColumns.Color) {
-        return QVariant::fromValue(quint32(TTreemapLayout::ColorForExt(text(FColumns.Ext))));
+    } else if (role == kRowColorRole && column == FColumns->Color) {
+        return QVariant::fromValue(quint32(TTreemapLayout::ColorForExt(Ext())));
     }
     return TExtIconItem::data(column, role);
 }

@@ -1,7 +1,8 @@
 // A row of the extension lists ("Only Files" and "Files in Folders"): an
-// extension with its bytes, its share of all bytes and its file count. Only the
-// extension is kept as text; the other cells, the colour of the "Color" cell and
-// the type icon are made when the row is shown. A disk can hold tens of
+// extension with its bytes, its share of all bytes and its file count. The row
+// stores no cells: the texts, the colour of the "Color" cell and the type icon
+// are made from these fields when the row is shown (a stored cell costs a
+// variant and a string per column, about half a kilobyte a row). A disk can hold tens of
 // thousands of extensions, and formatting every row up front held the window's
 // messages up for tens of milliseconds.
 #pragma once
@@ -30,12 +31,12 @@ public:
         qint64 Files = 0;
     };
 
-    // `totalBytes` is what the percentage is of.
+    // `totalBytes` is what the percentage is of; `columns` must outlive the row.
     TExtStatRow(const TColumns &columns, const TStat &stat, qint64 totalBytes, TSystemIcons &icons);
     QVariant data(int column, int role) const override;
 
 private:
-    TColumns FColumns;
+    const TColumns *FColumns;
     qint64 FBytes;
     qint64 FFiles;
     qint64 FTotalBytes;

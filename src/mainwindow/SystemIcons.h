@@ -57,6 +57,7 @@ public:
     {
     }
     QVariant data(int column, int role) const override;
+    const QString &Ext() const { return FExt; }
 
 private:
     int FIconColumn;
