@@ -304,6 +304,15 @@ bool TTreemapCanvas::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void TTreemapCanvas::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Only the shown mode's canvas keeps its picture (several megabytes on a
+    // large screen); a canvas shown again paints its layout anew.
+    FBuf = QImage();
+    FDirty = true;
+}
+
 void TTreemapCanvas::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
