@@ -15,11 +15,16 @@
 // window process's peak resident memory over the files of the tree) and
 // longest_block_ms=N (the longest block of any phase). Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
+#include "mainwindow/CanvasModes.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ModePage.h"
 #include "mainwindow/TreemapCanvas.h"
 #include "scan/DiskScanner.h"
 #include "translation/translation.h"
+#include "treemap/DupTreemapLayout.h"
+#include "treemap/FolderTreemapLayout.h"
+#include "treemap/HierTreemapLayout.h"
+#include "treemap/TreemapLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,6 +147,17 @@ long CurrentRssMb()
     return resident * sysconf(_SC_PAGESIZE) / 1000000;
 }
 
+// With QS_BENCH_DEBUG set, the memory now and the peak so far, after a phase.
+void DebugRss(const char *when)
+{
+    if (!qEnvironmentVariableIsSet("QS_BENCH_DEBUG"))
+        return;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "%s: rss %ld MB, peak so far %ld MB\n", when, CurrentRssMb(),
+                 long(usage.ru_maxrss / 1000));
+}
+
 double ScanAlone(const QString &tree)
 {
     QElapsedTimer clock;
@@ -186,6 +202,7 @@ Figures WindowRun(const QString &tree)
     window.btnScan->click();
     RunUntil([&] { return window.btnScan->isEnabled(); });
     window.SetStatusObserver({});
+    DebugRss("done");
     f.pipelineMs = double(clock.elapsed()) - f.scanMs;
     f.phaseMs[phScan] = f.scanMs;
     f.phaseMs[phPipeline] = f.pipelineMs;
@@ -198,15 +215,33 @@ Figures WindowRun(const QString &tree)
         }
     RunUntil([&] { return CanvasesSettled(window); });
 
+    DebugRss("canvases settled");
+    if (qEnvironmentVariableIsSet("QS_BENCH_DEBUG"))
+        for (const TModeSpec &spec : ModeTable()) {
+            ICanvasMode *m = window.Page(spec.Id).Canvas()->Mode();
+            size_t bytes = 0, items = 0;
+            if (auto *a = dynamic_cast<TLayoutCanvasMode<TTreemapLayout> *>(m))
+                bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
+            if (auto *a = dynamic_cast<TLayoutCanvasMode<THierTreemapLayout> *>(m))
+                bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
+            if (auto *a = dynamic_cast<TLayoutCanvasMode<TFolderTreemapLayout> *>(m))
+                bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
+            if (auto *a = dynamic_cast<TLayoutCanvasMode<TDupTreemapLayout> *>(m))
+                bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
+            std::fprintf(stderr, "layout %d: %zu items, %.1f MB\n", int(spec.Id), items,
+                         double(bytes) / 1e6);
+        }
     probe.SetPhase(phResize);
     f.phaseMs[phResize] = Step(window, [&] { window.resize(1200, 800); });
     f.phaseMs[phResize] += Step(window, [&] { window.resize(1600, 1000); });
 
+    DebugRss("after resize");
     probe.SetPhase(phMode);
     for (const TModeSpec &spec : ModeTable())
         f.phaseMs[phMode] += Step(window, [&] { window.ShowMode(spec.Id); });
     window.ShowMode(ModeTable().front().Id);
 
+    DebugRss("after mode switch");
     probe.SetPhase(phLanguage);
     const QList<QAction *> languages = window.mmLanguage->actions();
     if (languages.size() > 1) {
@@ -219,6 +254,7 @@ Figures WindowRun(const QString &tree)
         if (current)
             f.phaseMs[phLanguage] += Step(window, [&] { window.LanguageItemClick(current); });
     }
+    DebugRss("after language switch");
     probe.SetPhase(phScan);
     for (int p = 0; p < phCount; ++p)
         f.blockMs[p] = probe.Worst(Phase(p));
