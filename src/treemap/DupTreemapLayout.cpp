@@ -62,8 +62,9 @@ struct TDupLayoutOps
         it.Size = e.Weight;
         it.Color = e.Color;
         L.FItems.push_back(it);
-        L.FKeyHashes.push_back(e.IsDir ? L.FHasher.FolderHash(*static_cast<const TDirNode *>(e.Obj))
-                                       : L.FHasher.Hash(*static_cast<const TFileLeaf *>(e.Obj)));
+        L.FKeyHashes.push_back(
+            KeyHash(e.IsDir ? L.FHasher.FolderHash(*static_cast<const TDirNode *>(e.Obj))
+                            : L.FHasher.Hash(*static_cast<const TFileLeaf *>(e.Obj))));
         return e.IsDir;
     }
 };
@@ -86,23 +87,27 @@ void TDupTreemapLayout::Clear()
 
 // The duplicate bytes of every folder under Root, each computed once: the
 // folders are listed in pre-order without recursion and summed in reverse, so
-// every folder is finished before its parent. Each folder's duplicate files
-// are kept, with their colours, for the build.
+// every folder is finished before its parent. Only folders that hold duplicates
+// are remembered (most folders hold none), each with its duplicate files and
+// their colours, for the build.
 void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
 {
-    if (!FColorByFileUpper || FColorByFileUpper->isEmpty()) {
-        FDupBytesMemo[Root] = {};
+    if (!FColorByFileUpper || FColorByFileUpper->isEmpty())
         return;
-    }
+    // Breadth first, so a folder's subfolders are consecutive: those of
+    // order[i] start at firstChild[i].
     std::vector<TDirNode *> order{Root};
-    for (size_t i = 0; i < order.size(); ++i)
+    std::vector<quint32> firstChild;
+    for (size_t i = 0; i < order.size(); ++i) {
+        firstChild.push_back(quint32(order.size()));
         for (const auto &child : order[i]->Children)
             order.push_back(child.get());
-    FDupBytesMemo.reserve(order.size());
-
+    }
+    std::vector<TDirDups> dups(order.size());
+    size_t holding = 0;
     for (size_t i = order.size(); i-- > 0;) {
         TDirNode *node = order[i];
-        TDirDups d;
+        TDirDups &d = dups[i];
         d.FirstFile = quint32(FDupFiles.size());
         for (TFileLeaf &leaf : node->Leaves) {
             auto c = FColorByFileUpper->constFind(&leaf);
@@ -112,10 +117,14 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
             d.Bytes = SaturatingAdd(d.Bytes, leaf.Size);
         }
         d.FileCount = quint32(FDupFiles.size()) - d.FirstFile;
-        for (const auto &child : node->Children)
-            d.Bytes = SaturatingAdd(d.Bytes, FDupBytesMemo[child.get()].Bytes);
-        FDupBytesMemo[node] = d;
+        for (size_t c = 0; c < node->Children.size(); ++c)
+            d.Bytes = SaturatingAdd(d.Bytes, dups[firstChild[i] + c].Bytes);
+        holding += d.Bytes > 0 || d.FileCount > 0;
     }
+    FDupBytesMemo.reserve(holding);
+    for (size_t i = 0; i < order.size(); ++i)
+        if (dups[i].Bytes > 0 || dups[i].FileCount > 0)
+            FDupBytesMemo.emplace(order[i], dups[i]);
 }
 
 qint64 TDupTreemapLayout::DupBytes(const TDirNode *Node) const
@@ -142,6 +151,9 @@ void TDupTreemapLayout::BuildFromRootDuplicates(TDirNode *Root,
     TDupLayoutOps ops{*this, Root};
     BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
     FHasher.Clear();
+    // The lists grew by doubling: up to half of them is spare room.
+    FItems.shrink_to_fit();
+    FKeyHashes.shrink_to_fit();
     FByUpperPath.Reset(FItems.size());
     const auto keyOf = [this](size_t i) { return KeyOf(i); };
     for (size_t i = 0; i < FItems.size(); ++i)
@@ -172,7 +184,7 @@ const TDupItem *TDupTreemapLayout::HitTest(TPoint P) const
 
 size_t TDupTreemapLayout::MemoryBytes() const
 {
-    return FItems.capacity() * sizeof(TDupItem) + FKeyHashes.capacity() * sizeof(quint64) +
+    return FItems.capacity() * sizeof(TDupItem) + FKeyHashes.capacity() * sizeof(TKeyHash) +
            FByUpperPath.MemoryBytes() + FDupFiles.capacity() * sizeof(TDupFile) +
            FDupBytesMemo.size() * (sizeof(void *) * 2 + sizeof(TDirDups) + sizeof(size_t)) +
            FDupBytesMemo.bucket_count() * sizeof(void *);

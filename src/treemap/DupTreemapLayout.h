@@ -97,7 +97,7 @@ private:
     QString KeyOf(size_t i) const { return FItems[i].UpperPath(); }
 
     std::vector<TDupItem> FItems;
-    std::vector<quint64> FKeyHashes;
+    std::vector<qs::treemap::TKeyHash> FKeyHashes;
     qs::treemap::TPathIndex FByUpperPath;
     const TDupColorMap *FColorByFileUpper = nullptr;
     std::unordered_map<const TDirNode *, TDirDups> FDupBytesMemo;

@@ -43,6 +43,8 @@ struct THierLayoutOps
     THierTreemapLayout &L;
     TDirNode *Root;
     TLeafPathHasher Hasher;
+    // (extension key, item) of each file item, in creation order.
+    std::vector<std::pair<TExtId, quint32>> FileKeys;
 
     bool CollectMembers(const TEntry *parent, TRect rect, int, std::vector<TEntry> &entries,
                         TRect &inner)
@@ -73,11 +75,12 @@ struct THierLayoutOps
         const quint32 index = quint32(L.FItems.size());
         L.FItems.push_back(it);
         if (e.IsDir) {
-            L.FKeyHashes.push_back(Hasher.FolderHash(*static_cast<const TDirNode *>(e.Obj)));
+            L.FKeyHashes.push_back(
+                KeyHash(Hasher.FolderHash(*static_cast<const TDirNode *>(e.Obj))));
         } else {
             const auto *leaf = static_cast<const TFileLeaf *>(e.Obj);
-            L.FKeyHashes.push_back(Hasher.Hash(*leaf));
-            L.FByExt[L.FExtKeys.KeyOf(leaf->ExtId())].push_back(index);
+            L.FKeyHashes.push_back(KeyHash(Hasher.Hash(*leaf)));
+            FileKeys.emplace_back(L.FExtKeys.KeyOf(leaf->ExtId()), index);
         }
         return e.IsDir;
     }
@@ -90,7 +93,8 @@ void THierTreemapLayout::Clear()
     FKeyHashes.clear();
     FKeyHashes.shrink_to_fit();
     FByUpperPath.Clear();
-    FByExt.clear();
+    FExtStart = {};
+    FExtItems = {};
     FSelected.Clear();
     FPrimary = nullptr;
 }
@@ -100,8 +104,13 @@ void THierTreemapLayout::BuildFromRootSquarified(TDirNode *Root, const TRect &Ta
     Clear();
     if (!Root || TargetRect.IsEmpty())
         return;
-    THierLayoutOps ops{*this, Root, {}};
+    THierLayoutOps ops{*this, Root, {}, {}};
     BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
+    IndexByExt(ops.FileKeys);
+    // The lists grew by doubling: up to half of them is spare room, kept for as
+    // long as the layout is shown.
+    FItems.shrink_to_fit();
+    FKeyHashes.shrink_to_fit();
     // The path index is filled in creation order once the item count is known;
     // a later item with the same key replaces an earlier one.
     FByUpperPath.Reset(FItems.size());
@@ -136,22 +145,41 @@ const THierItem *THierTreemapLayout::HitTest(TPoint P) const
     return HitTestReverse(FItems, P);
 }
 
-const std::vector<quint32> *THierTreemapLayout::ExtList(const QString &AExt) const
+void THierTreemapLayout::IndexByExt(std::vector<std::pair<TExtId, quint32>> &fileKeys)
 {
-    if (FByExt.empty())
-        return nullptr;
-    auto it = FByExt.find(ExtKeyId(AExt));
-    return it == FByExt.end() ? nullptr : &it->second;
+    // A counting sort by key: the file items of key k are
+    // FExtItems[FExtStart[k] .. FExtStart[k + 1]), in creation order.
+    TExtId maxKey = 0;
+    for (const auto &[key, item] : fileKeys)
+        maxKey = std::max(maxKey, key);
+    if (fileKeys.empty())
+        return;
+    FExtStart.assign(size_t(maxKey) + 2, 0);
+    for (const auto &[key, item] : fileKeys)
+        ++FExtStart[size_t(key) + 1];
+    for (size_t k = 1; k < FExtStart.size(); ++k)
+        FExtStart[k] += FExtStart[k - 1];
+    FExtItems.resize(fileKeys.size());
+    std::vector<quint32> next(FExtStart.begin(), FExtStart.end() - 1);
+    for (const auto &[key, item] : fileKeys)
+        FExtItems[next[key]++] = item;
+    fileKeys = {};
+}
+
+std::span<const quint32> THierTreemapLayout::ExtList(const QString &AExt) const
+{
+    const TExtId key = ExtKeyId(AExt);
+    if (size_t(key) + 1 >= FExtStart.size())
+        return {};
+    return std::span<const quint32>(FExtItems).subspan(FExtStart[key],
+                                                       FExtStart[key + 1] - FExtStart[key]);
 }
 
 void THierTreemapLayout::SetSelectedByExts(const QStringList &ExtsLower)
 {
     ClearSelection();
     for (const QString &ext : ExtsLower) {
-        const std::vector<quint32> *list = ExtList(ext);
-        if (!list)
-            continue;
-        for (quint32 i : *list) {
+        for (quint32 i : ExtList(ext)) {
             FSelected.AddRef(FItems[i].Ref(), FKeyHashes[i]);
             if (!FPrimary)
                 FPrimary = &FItems[i];
@@ -162,17 +190,14 @@ void THierTreemapLayout::SetSelectedByExts(const QStringList &ExtsLower)
 std::vector<const THierItem *> THierTreemapLayout::ItemsOfExt(const QString &AExt) const
 {
     std::vector<const THierItem *> out;
-    if (const std::vector<quint32> *list = ExtList(AExt))
-        for (quint32 i : *list)
-            out.push_back(&FItems[i]);
+    for (quint32 i : ExtList(AExt))
+        out.push_back(&FItems[i]);
     return out;
 }
 
 size_t THierTreemapLayout::MemoryBytes() const
 {
-    size_t bytes = FItems.capacity() * sizeof(THierItem) + FKeyHashes.capacity() * sizeof(quint64) +
-                   FByUpperPath.MemoryBytes();
-    for (const auto &[key, list] : FByExt)
-        bytes += list.capacity() * sizeof(quint32) + 64;
-    return bytes;
+    size_t bytes = FItems.capacity() * sizeof(THierItem) +
+                   FKeyHashes.capacity() * sizeof(TKeyHash) + FByUpperPath.MemoryBytes();
+    return bytes + FExtStart.capacity() * sizeof(quint32) + FExtItems.capacity() * sizeof(quint32);
 }

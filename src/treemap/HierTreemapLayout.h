@@ -18,7 +18,8 @@
 #include "treemap/PathKeys.h"
 
 #include <QStringList>
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -86,12 +87,16 @@ private:
     friend struct THierLayoutOps;
     friend class TItemSelection<THierTreemapLayout, THierItem>;
     QString KeyOf(size_t i) const { return FItems[i].UpperPath(); }
-    const std::vector<quint32> *ExtList(const QString &AExt) const;
+    void IndexByExt(std::vector<std::pair<TExtId, quint32>> &fileKeys);
+    // The file items of an extension (any case), in creation order.
+    std::span<const quint32> ExtList(const QString &AExt) const;
 
     std::vector<THierItem> FItems;
-    std::vector<quint64> FKeyHashes;
+    std::vector<qs::treemap::TKeyHash> FKeyHashes;
     qs::treemap::TPathIndex FByUpperPath;
-    // Extension key id -> indexes of the file items with that key.
-    std::unordered_map<TExtId, std::vector<quint32>> FByExt;
+    // The file items by extension key id: those of key k are
+    // FExtItems[FExtStart[k] .. FExtStart[k + 1]).
+    std::vector<quint32> FExtStart;
+    std::vector<quint32> FExtItems;
     mutable qs::treemap::TExtKeyCache FExtKeys;
 };

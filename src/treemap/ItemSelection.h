@@ -40,7 +40,7 @@ public:
         const qint64 i = IndexOf(It);
         if (i < 0)
             return;
-        const quint64 h = Self().FKeyHashes[size_t(i)];
+        const qs::treemap::TKeyHash h = Self().FKeyHashes[size_t(i)];
         if (FSelected.ContainsRef(It->Ref(), h)) {
             FSelected.RemoveRef(It->Ref(), h);
             if (FPrimary && !FSelected.ContainsRef(FPrimary->Ref(),
@@ -76,10 +76,12 @@ public:
     {
         ClearSelection();
         qs::treemap::TLeafPathHasher hasher;
-        std::vector<quint64> hashes;
+        std::vector<qs::treemap::TKeyHash> hashes;
         hashes.reserve(Refs.size());
         for (const qs::treemap::TPathRef &r : Refs) {
-            hashes.push_back(r.File ? hasher.Hash(*r.File) : r.Dir ? hasher.FolderHash(*r.Dir) : 0);
+            hashes.push_back(qs::treemap::KeyHash(r.File  ? hasher.Hash(*r.File)
+                                                  : r.Dir ? hasher.FolderHash(*r.Dir)
+                                                          : 0));
             if (!r.IsNull())
                 FSelected.AddRef(r, hashes.back());
         }
@@ -104,8 +106,8 @@ public:
             return nullptr;
         const Layout &self = Self();
         const qint64 i =
-            self.FByUpperPath.Find(key, qs::treemap::PathHashOfKey(key), self.FKeyHashes,
-                                   [&self](size_t j) { return self.KeyOf(j); });
+            self.FByUpperPath.Find(key, qs::treemap::KeyHash(qs::treemap::PathHashOfKey(key)),
+                                   self.FKeyHashes, [&self](size_t j) { return self.KeyOf(j); });
         return i < 0 ? nullptr : &self.FItems[size_t(i)];
     }
 
@@ -115,7 +117,7 @@ protected:
     bool IsSelectedIndex(size_t i) const
     {
         const Layout &self = Self();
-        const quint64 h = self.FKeyHashes[i];
+        const qs::treemap::TKeyHash h = self.FKeyHashes[i];
         return FSelected.MayContain(h) && FSelected.ContainsRef(self.FItems[i].Ref(), h);
     }
 
@@ -128,7 +130,7 @@ protected:
     }
 
     // The item of a folder or file (the last with its key), or null.
-    const Item *GetItemByRef(const qs::treemap::TPathRef &ref, quint64 h) const
+    const Item *GetItemByRef(const qs::treemap::TPathRef &ref, qs::treemap::TKeyHash h) const
     {
         const Layout &self = Self();
         QString key;

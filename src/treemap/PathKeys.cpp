@@ -180,8 +180,8 @@ bool TPathSelection::Holds(const Entry &e, const TPathRef &ref, QString &key)
 bool TPathSelection::Contains(const QString &key) const
 {
     QString k = key.isNull() ? QStringLiteral("") : key;
-    for (auto it = FEntries.constFind(PathHashOfKey(key));
-         it != FEntries.cend() && it.key() == PathHashOfKey(key); ++it)
+    const TKeyHash h = KeyHash(PathHashOfKey(key));
+    for (auto it = FEntries.constFind(h); it != FEntries.cend() && it.key() == h; ++it)
         if (Holds(it.value(), {}, k))
             return true;
     return false;
@@ -190,18 +190,18 @@ bool TPathSelection::Contains(const QString &key) const
 void TPathSelection::Add(const QString &key)
 {
     if (!Contains(key))
-        FEntries.insert(PathHashOfKey(key), Entry{{}, key});
+        FEntries.insert(KeyHash(PathHashOfKey(key)), Entry{{}, key});
 }
 
 void TPathSelection::Remove(const QString &key)
 {
     QString k = key.isNull() ? QStringLiteral("") : key;
-    const quint64 h = PathHashOfKey(key);
+    const TKeyHash h = KeyHash(PathHashOfKey(key));
     for (auto it = FEntries.find(h); it != FEntries.end() && it.key() == h;)
         it = Holds(it.value(), {}, k) ? FEntries.erase(it) : std::next(it);
 }
 
-bool TPathSelection::ContainsRef(const TPathRef &ref, quint64 hash) const
+bool TPathSelection::ContainsRef(const TPathRef &ref, TKeyHash hash) const
 {
     QString key;
     for (auto it = FEntries.constFind(hash); it != FEntries.cend() && it.key() == hash; ++it)
@@ -210,13 +210,13 @@ bool TPathSelection::ContainsRef(const TPathRef &ref, quint64 hash) const
     return false;
 }
 
-void TPathSelection::AddRef(const TPathRef &ref, quint64 hash)
+void TPathSelection::AddRef(const TPathRef &ref, TKeyHash hash)
 {
     if (!ContainsRef(ref, hash))
         FEntries.insert(hash, Entry{ref, {}});
 }
 
-void TPathSelection::RemoveRef(const TPathRef &ref, quint64 hash)
+void TPathSelection::RemoveRef(const TPathRef &ref, TKeyHash hash)
 {
     QString key;
     for (auto it = FEntries.find(hash); it != FEntries.end() && it.key() == hash;)

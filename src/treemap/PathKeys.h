@@ -3,11 +3,11 @@
 // Every layout indexes its items by path key (the full path upper-cased code
 // unit by code unit) and keeps its selection as a set of path keys. Holding
 // the key string of each of a million items would cost more than the items
-// themselves, so an item carries only a 64-bit hash of its key, and the key
-// string is made from the tree on demand. The hash of a file's key is computed
-// from its folder's (cached) prefix and its name's bytes, without building the
-// path. Equal hashes are always confirmed by comparing the real keys, so a hash
-// collision can never merge two paths.
+// themselves, so an item carries only a 32-bit hash of its key (the 64-bit
+// FNV-1a hash folded), and the key string is made from the tree on demand. The hash of a file's key
+// is computed from its folder's (cached) prefix and its name's bytes, without building the path.
+// Equal hashes are always confirmed by comparing the real keys, so a hash collision can never merge
+// two paths.
 #pragma once
 
 #include "scan/ScanModel.h"
@@ -34,6 +34,20 @@ inline quint64 PathHashOfKey(QStringView key, quint64 h = kPathHashSeed)
     for (QChar c : key)
         h = PathHashStep(h, c.unicode());
     return h;
+}
+
+// The hash an item keeps of its path key: the 64-bit hash folded to 32 bits. A
+// type of its own, so that a 64-bit hash is never compared with it unfolded.
+enum class TKeyHash : quint32 {};
+
+inline TKeyHash KeyHash(quint64 h)
+{
+    return TKeyHash(quint32(h ^ (h >> 32)));
+}
+
+inline size_t qHash(TKeyHash h, size_t seed = 0) noexcept
+{
+    return ::qHash(quint32(h), seed);
 }
 
 // The full path of a layout item that holds a folder or a file (empty for neither).
@@ -92,20 +106,21 @@ public:
     // keyOf(index) -> QString gives an item's key; it is called only when two
     // hashes are equal.
     template <class KeyOf>
-    void Insert(quint32 item, const std::vector<quint64> &hashes, KeyOf &&keyOf);
+    void Insert(quint32 item, const std::vector<TKeyHash> &hashes, KeyOf &&keyOf);
     // The item whose key is `key` (with hash h), or -1.
     template <class KeyOf>
-    qint64 Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
+    qint64 Find(QStringView key, TKeyHash h, const std::vector<TKeyHash> &hashes,
                 KeyOf &&keyOf) const;
     // The item with hash h for which same(index) holds, or -1.
     template <class Same>
-    qint64 FindIf(quint64 h, const std::vector<quint64> &hashes, Same &&same) const;
+    qint64 FindIf(TKeyHash h, const std::vector<TKeyHash> &hashes, Same &&same) const;
 
     size_t MemoryBytes() const { return FSlots.capacity() * sizeof(quint32); }
 
 private:
-    static quint64 Mix(quint64 h)
+    static quint64 Mix(TKeyHash key)
     {
+        quint64 h = quint64(key);
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
         h ^= h >> 33;
@@ -117,11 +132,11 @@ private:
 };
 
 template <class KeyOf>
-void TPathIndex::Insert(quint32 item, const std::vector<quint64> &hashes, KeyOf &&keyOf)
+void TPathIndex::Insert(quint32 item, const std::vector<TKeyHash> &hashes, KeyOf &&keyOf)
 {
     if (FSlots.empty())
         Reset(16);
-    const quint64 h = hashes[item];
+    const TKeyHash h = hashes[item];
     for (size_t s = Mix(h) & FMask;; s = (s + 1) & FMask) {
         const quint32 v = FSlots[s];
         if (v == 0) {
@@ -136,7 +151,7 @@ void TPathIndex::Insert(quint32 item, const std::vector<quint64> &hashes, KeyOf 
 }
 
 template <class KeyOf>
-qint64 TPathIndex::Find(QStringView key, quint64 h, const std::vector<quint64> &hashes,
+qint64 TPathIndex::Find(QStringView key, TKeyHash h, const std::vector<TKeyHash> &hashes,
                         KeyOf &&keyOf) const
 {
     return FindIf(h, hashes, [&](size_t i) { return keyOf(i) == key; });
@@ -154,7 +169,7 @@ struct TPathRef
 };
 
 template <class Same>
-qint64 TPathIndex::FindIf(quint64 h, const std::vector<quint64> &hashes, Same &&same) const
+qint64 TPathIndex::FindIf(TKeyHash h, const std::vector<TKeyHash> &hashes, Same &&same) const
 {
     if (FSlots.empty())
         return -1;
@@ -183,11 +198,11 @@ public:
     void Add(const QString &key);
     void Remove(const QString &key);
     bool Contains(const QString &key) const;
-    bool MayContain(quint64 hash) const { return FEntries.contains(hash); }
+    bool MayContain(TKeyHash hash) const { return FEntries.contains(hash); }
     // The key of `ref`, whose hash is `hash`.
-    void AddRef(const TPathRef &ref, quint64 hash);
-    void RemoveRef(const TPathRef &ref, quint64 hash);
-    bool ContainsRef(const TPathRef &ref, quint64 hash) const;
+    void AddRef(const TPathRef &ref, TKeyHash hash);
+    void RemoveRef(const TPathRef &ref, TKeyHash hash);
+    bool ContainsRef(const TPathRef &ref, TKeyHash hash) const;
 
 private:
     struct Entry
@@ -198,7 +213,7 @@ private:
     // True when `e` holds the key of `ref`; `key` is that key, made on first need.
     static bool Holds(const Entry &e, const TPathRef &ref, QString &key);
 
-    QMultiHash<quint64, Entry> FEntries;
+    QMultiHash<TKeyHash, Entry> FEntries;
 };
 
 // Extension key ids and colours of leaf extensions, cached per id.

@@ -106,7 +106,7 @@ bool TTreemapLayout::BuildFromSortedFiles(std::span<TFileLeaf *const> Files,
                          TRect::ClampInt(std::min<qint64>(TargetRect.Right, x + cellW)), 0};
             item.FLeaf = f;
             FItems.push_back(item);
-            FKeyHashes.push_back(hasher.Hash(*f));
+            FKeyHashes.push_back(KeyHash(hasher.Hash(*f)));
             // In this order the first item of an extension is its largest.
             const TExtId key = FExtKeys.KeyOf(f->ExtId());
             if (key >= FByExtLargest.size())
@@ -155,7 +155,7 @@ void TTreemapLayout::BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files,
     static_assert(sizeof(TBySize) == 16);
     std::vector<TBySize> bySize;
     bySize.reserve(Files.size());
-    std::vector<quint64> hashes(Files.size());
+    std::vector<TKeyHash> hashes(Files.size());
     qint64 total = 0;
     TLeafPathHasher hasher;
     // The list usually comes sorted by size, which scatters the leaves over
@@ -175,7 +175,7 @@ void TTreemapLayout::BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files,
             continue;
         total = SaturatingAdd(total, f->Size);
         bySize.push_back({f->Size, quint32(i), FExtKeys.KeyOf(f->ExtId())});
-        hashes[i] = hasher.Hash(*f);
+        hashes[i] = KeyHash(hasher.Hash(*f));
     }
     if (bySize.empty() || total <= 0)
         return;
@@ -335,7 +335,7 @@ bool TTreemapLayout::IsSelected(const TTreemapItem *Item) const
 const TTreemapItem *TTreemapLayout::GetItemByPath(const QString &AFullPath) const
 {
     const QString key = PathKey(AFullPath);
-    const qint64 i = PathIndex().Find(key, PathHashOfKey(key), FKeyHashes,
+    const qint64 i = PathIndex().Find(key, KeyHash(PathHashOfKey(key)), FKeyHashes,
                                       [this](size_t j) { return KeyOf(j); });
     return i < 0 ? nullptr : &FItems[size_t(i)];
 }
@@ -357,6 +357,6 @@ TColor TTreemapLayout::ColorForExt(const QString &AExt)
 
 size_t TTreemapLayout::MemoryBytes() const
 {
-    return FItems.capacity() * sizeof(TTreemapItem) + FKeyHashes.capacity() * sizeof(quint64) +
+    return FItems.capacity() * sizeof(TTreemapItem) + FKeyHashes.capacity() * sizeof(TKeyHash) +
            FByPath.MemoryBytes() + FByExtLargest.capacity() * sizeof(qint32);
 }

@@ -78,7 +78,7 @@ private:
     const qs::treemap::TPathIndex &PathIndex() const;
 
     std::vector<TTreemapItem> FItems;
-    std::vector<quint64> FKeyHashes; // hash of each item's path key
+    std::vector<qs::treemap::TKeyHash> FKeyHashes; // hash of each item's path key
     const TTreemapItem *FPrimary = nullptr;
     qs::treemap::TPathSelection FSelectedPaths;
     mutable qs::treemap::TPathIndex FByPath;
