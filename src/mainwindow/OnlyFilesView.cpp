@@ -212,13 +212,15 @@ TTreemapLayout &TOnlyFilesView::Layout() const
 
 std::vector<TPipelineStage> TOnlyFilesView::Stages()
 {
-    // After the window's flat file lists (10, 20), before the folders (40).
+    // After the window's flat file lists (10, 20), before the folders (40). The
+    // canvas's build, the longest of the pipeline, starts first and runs on a
+    // worker while the lists are filled here.
     return {{30, TranslateLater(u"Populating Largest Files UI..."), [this] {
-                 PopulateLargestFiles();
-                 PopulateExtList();
                  Layout().ClearSelection();
                  PaintBox1->ClearHover();
                  PaintBox1->StartRebuild();
+                 PopulateLargestFiles();
+                 PopulateExtList();
              }}};
 }
 

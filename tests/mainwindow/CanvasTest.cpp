@@ -449,11 +449,15 @@ TEST_F(ScanFixture, ARowClickedWhileTheCanvasBuildsReachesTheNewLayout)
         bool pictureKept = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            // The build may start before the pipeline fills the list: the click
+            // waits for its row, the build for the click.
             if (clicked || !latch.Held())
+                return;
+            const QList<QTreeWidgetItem *> rows = c.list->findItems(c.row, Qt::MatchExactly, 0);
+            if (rows.isEmpty())
                 return;
             clicked = true;
             const QImage before = c.canvas->grab().toImage();
-            const QList<QTreeWidgetItem *> rows = c.list->findItems(c.row, Qt::MatchExactly, 0);
             if (rows.size() == 1) {
                 c.list->scrollToItem(rows[0]);
                 const QRect r = c.list->visualItemRect(rows[0]);
