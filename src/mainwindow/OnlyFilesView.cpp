@@ -113,25 +113,53 @@ QTreeWidgetItem *FirstItemOf(const QTreeWidget *list, const QItemSelection &sele
     return nullptr;
 }
 
-// A row of the largest-files list. Its "Path" and hidden "FullPath" cells are
-// made from the file whenever they are read instead of being kept: a file
-// thousands of levels deep has a path of megabytes, and the list has 5000 rows.
+// A row of the largest-files list. Its cells are made from the file whenever
+// they are read instead of being kept: a file thousands of levels deep has a
+// path of megabytes, and formatting 5000 rows up front held the pipeline up.
+// The type icon is looked up when the row is first drawn. `totalBytes` (what
+// the percentage is of) and `icons` must outlive the row.
 class TFileRow : public QTreeWidgetItem
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    TFileRow(TFileLeaf *leaf, const qint64 &totalBytes, TSystemIcons &icons)
+        : QTreeWidgetItem(QStringList(TOnlyFilesView::colFullPath + 1)), FLeaf(leaf),
+          FTotalBytes(totalBytes), FIcons(icons)
+    {
+        SetFileNode(this, leaf);
+    }
     QVariant data(int column, int role) const override
     {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            if (column == TOnlyFilesView::colPath || column == TOnlyFilesView::colFullPath)
-                if (const TFileLeaf *leaf = NodeFile(this)) {
-                    const QString path = leaf->FullPath();
-                    return column == TOnlyFilesView::colFullPath
-                               ? path
-                               : TOnlyFilesView::FolderOfPath(path);
-                }
+        const TFileLeaf *leaf = FLeaf;
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case TOnlyFilesView::colName:
+                return leaf->Name();
+            case TOnlyFilesView::colPath:
+                return TOnlyFilesView::FolderOfPath(leaf->FullPath());
+            case TOnlyFilesView::colSize:
+                return FormatBytes(leaf->Size);
+            case TOnlyFilesView::colPercent:
+                return FormatPercent(leaf->Size, FTotalBytes);
+            case TOnlyFilesView::colModified:
+                return TOnlyFilesView::FormatModified(leaf->GetModifiedDateTime());
+            case TOnlyFilesView::colFullPath:
+                return leaf->FullPath();
+            default:
+                break;
+            }
+        } else if (role == Qt::DecorationRole && column == TOnlyFilesView::colName) {
+            if (FIcon.isNull())
+                FIcon = FIcons.GetSysIconIndex(leaf->Name(), false);
+            return FIcon;
+        }
         return QTreeWidgetItem::data(column, role);
     }
+
+private:
+    const TFileLeaf *FLeaf;
+    const qint64 &FTotalBytes;
+    TSystemIcons &FIcons;
+    mutable QIcon FIcon;
 };
 
 } // namespace
@@ -324,15 +352,7 @@ void TOnlyFilesView::PopulateLargestFiles()
     QList<QTreeWidgetItem *> chunk;
     try {
         for (int i = 0; i < n; ++i) {
-            TFileLeaf *leaf = files[size_t(i)];
-            const QString name = leaf->Name();
-            auto *row =
-                new TFileRow(QStringList{name, QString(), FormatBytes(leaf->Size),
-                                         FormatPercent(leaf->Size, FResult.FDisplayTotalBytes),
-                                         FormatModified(leaf->GetModifiedDateTime()), QString()});
-            row->setIcon(colName, FIcons.GetSysIconIndex(name, false));
-            SetFileNode(row, leaf);
-            chunk.append(row);
+            chunk.append(new TFileRow(files[size_t(i)], FResult.FDisplayTotalBytes, FIcons));
             if (i % kRowsPerStep == 0 || i == n - 1) {
                 {
                     const TSyncingScope syncing(FState.FSyncing);
