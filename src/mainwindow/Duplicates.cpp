@@ -73,50 +73,40 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
     const qsizetype n = qsizetype(files.size());
     // Only files of equal size can be duplicates, so the names are read only
     // within runs of equal size. The result's file list comes sorted by size,
-    // which makes those runs without a sort; any other list is sorted here.
-    std::vector<TBySize> bySize;
-    bySize.reserve(files.size());
+    // largest first, and gives those runs as it is; any other list (in another
+    // order, or with gaps) is sorted here into a list of sizes and places.
+    bool sorted = true;
     for (qsizetype i = 0; i < n; ++i) {
-        if (const TFileLeaf *leaf = files[size_t(i)])
-            bySize.push_back(TBySize{leaf->Size, quint32(i)});
+        const TFileLeaf *leaf = files[size_t(i)];
+        if (sorted && (!leaf || (i > 0 && leaf->Size > files[size_t(i) - 1]->Size)))
+            sorted = false;
         if (i % kDupProgressStep == 0 && i != n - 1 && progress && !progress(i + 1, n))
             return false;
     }
-    const auto ascending = [](const TBySize &a, const TBySize &b) { return a.Size < b.Size; };
-    const auto descending = [](const TBySize &a, const TBySize &b) { return a.Size > b.Size; };
-    if (!std::is_sorted(bySize.begin(), bySize.end(), ascending) &&
-        !std::is_sorted(bySize.begin(), bySize.end(), descending))
+    std::vector<TBySize> bySize;
+    if (!sorted) {
+        bySize.reserve(files.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (const TFileLeaf *leaf = files[size_t(i)])
+                bySize.push_back(TBySize{leaf->Size, quint32(i)});
         std::sort(bySize.begin(), bySize.end(), [](const TBySize &a, const TBySize &b) {
             return a.Size != b.Size ? a.Size < b.Size : a.Index < b.Index;
         });
+    }
     // The last progress point comes after the sort, so messages run once more
     // before the groups are made.
     if (n > 0 && progress && !progress(n, n))
         return false;
 
-    // The name hash of every file that shares its size with another, in one pass
-    // in size order. That order scatters the leaves over memory: each leaf, then
-    // its folder, is fetched ahead of use, so the misses overlap.
-    const size_t m = bySize.size();
-    const auto sharesSize = [&](size_t c) {
-        return (c > 0 && bySize[c - 1].Size == bySize[c].Size) ||
-               (c + 1 < m && bySize[c + 1].Size == bySize[c].Size);
-    };
-    std::vector<quint64> nameHashes(m);
-    constexpr size_t kAhead = 8;
-    for (size_t c = 0; c < m; ++c) {
-        if (c + 2 * kAhead < m)
-            __builtin_prefetch(files[bySize[c + 2 * kAhead].Index]);
-        if (c + kAhead < m)
-            __builtin_prefetch(files[bySize[c + kAhead].Index]->Parent());
-        if (sharesSize(c))
-            nameHashes[c] = UpperNameHash(*files[bySize[c].Index]);
-    }
+    const size_t m = sorted ? files.size() : bySize.size();
+    const auto indexAt = [&](size_t c) { return sorted ? quint32(c) : bySize[c].Index; };
+    const auto sizeAt = [&](size_t c) { return files[indexAt(c)]->Size; };
 
     // Within a run of equal size, files with equal name hashes sort next to
     // each other in list order; each such run holds one or more keys (a hash
     // collision splits it), and every key met twice or more is a group, its
-    // files in list order.
+    // files in list order. The list's order scatters the leaves over memory:
+    // each leaf, then its folder, is fetched ahead of use, so the misses overlap.
     struct TFound
     {
         quint32 SecondIndex; // the file that completes the first pair
@@ -124,17 +114,29 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
     };
     std::vector<TFound> found;
     std::vector<TByName> byName;
+    constexpr size_t kAhead = 8;
+    const auto prefetch = [&](size_t c) {
+        if (c + 2 * kAhead < m)
+            __builtin_prefetch(files[indexAt(c + 2 * kAhead)]);
+        if (c + kAhead < m)
+            __builtin_prefetch(files[indexAt(c + kAhead)]->Parent());
+    };
     for (size_t sizeBegin = 0; sizeBegin < m;) {
+        prefetch(sizeBegin);
+        const qint64 size = sizeAt(sizeBegin);
         size_t sizeEnd = sizeBegin + 1;
-        while (sizeEnd < m && bySize[sizeEnd].Size == bySize[sizeBegin].Size)
-            ++sizeEnd;
+        for (; sizeEnd < m; ++sizeEnd) {
+            prefetch(sizeEnd);
+            if (sizeAt(sizeEnd) != size)
+                break;
+        }
         if (sizeEnd - sizeBegin < 2) {
             sizeBegin = sizeEnd;
             continue;
         }
         byName.clear();
         for (size_t c = sizeBegin; c < sizeEnd; ++c)
-            byName.push_back(TByName{nameHashes[c], bySize[c].Index});
+            byName.push_back(TByName{UpperNameHash(*files[indexAt(c)]), indexAt(c)});
         sizeBegin = sizeEnd;
         std::sort(byName.begin(), byName.end(), [](const TByName &a, const TByName &b) {
             return a.NameHash != b.NameHash ? a.NameHash < b.NameHash : a.Index < b.Index;
@@ -176,7 +178,6 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
         }
     }
     bySize = {};
-    nameHashes = {};
     // Groups in the order their pairs were completed, then by total.
     std::sort(found.begin(), found.end(),
               [](const TFound &a, const TFound &b) { return a.SecondIndex < b.SecondIndex; });
