@@ -49,16 +49,30 @@ protected:
 
     std::unique_ptr<Layout> FLayout = std::make_unique<Layout>();
     TTreemapCanvas &FCanvas;
+    TRect FShownRect; // what FLayout was built for
 
 private:
     class TBuild final : public ILayoutBuild
     {
     public:
-        TBuild(TLayoutCanvasMode &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
+        TBuild(TLayoutCanvasMode &mode, const TRect &rect) : FMode(mode), FRect(rect)
+        {
+            // A layout holds about as many items per pixel at any size: one for
+            // a new size expects the shown one's count scaled to its area.
+            if constexpr (requires(Layout & l) { l.SetExpectedItems(size_t()); }) {
+                const double shownArea = double(mode.FShownRect.Width() * mode.FShownRect.Height());
+                if (shownArea > 0) {
+                    const double scale = double(rect.Width() * rect.Height()) / shownArea;
+                    FFresh->SetExpectedItems(
+                        size_t(double(mode.FLayout->Items().size()) * scale * 1.06));
+                }
+            }
+        }
         void Run() override { FMode.Fill(*FFresh, FRect); }
         void Adopt() override
         {
             FMode.FLayout = std::move(FFresh);
+            FMode.FShownRect = FRect;
             FMode.Adopted();
         }
 

@@ -148,12 +148,11 @@ void TDupTreemapLayout::BuildFromRootDuplicates(TDirNode *Root,
         FHasher.Clear();
         return;
     }
+    ReserveExpectedItems();
     TDupLayoutOps ops{*this, Root};
     BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
     FHasher.Clear();
-    // The lists grew by doubling: up to half of them is spare room.
-    FItems.shrink_to_fit();
-    FKeyHashes.shrink_to_fit();
+    FitItems();
     FByUpperPath.Reset(FItems.size());
     const auto keyOf = [this](size_t i) { return KeyOf(i); };
     for (size_t i = 0; i < FItems.size(); ++i)

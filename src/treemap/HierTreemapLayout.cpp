@@ -104,13 +104,11 @@ void THierTreemapLayout::BuildFromRootSquarified(TDirNode *Root, const TRect &Ta
     Clear();
     if (!Root || TargetRect.IsEmpty())
         return;
+    ReserveExpectedItems();
     THierLayoutOps ops{*this, Root, {}, {}};
     BuildSquarifiedTree<TEntry>(ops, TargetRect, 0);
     IndexByExt(ops.FileKeys);
-    // The lists grew by doubling: up to half of them is spare room, kept for as
-    // long as the layout is shown.
-    FItems.shrink_to_fit();
-    FKeyHashes.shrink_to_fit();
+    FitItems();
     // The path index is filled in creation order once the item count is known;
     // a later item with the same key replaces an earlier one.
     FByUpperPath.Reset(FItems.size());

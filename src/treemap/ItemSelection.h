@@ -17,6 +17,10 @@
 template <class Layout, class Item> class TItemSelection
 {
 public:
+    // About how many items the next build makes (0: unknown). With it a build
+    // reserves its lists once instead of growing them by doubling, which holds
+    // the old and the new list at once beside the layout that is shown.
+    void SetExpectedItems(size_t n) { FExpectedItems = n; }
     void ClearSelection()
     {
         FSelected.Clear();
@@ -144,9 +148,27 @@ protected:
         return i < 0 ? nullptr : &self.FItems[size_t(i)];
     }
 
+    // At the start of a build, after Clear.
+    void ReserveExpectedItems()
+    {
+        Layout &self = static_cast<Layout &>(*this);
+        self.FItems.reserve(FExpectedItems);
+        self.FKeyHashes.reserve(FExpectedItems);
+    }
+    // At the end of a build: spare room beyond an eighth of the items is given back.
+    void FitItems()
+    {
+        Layout &self = static_cast<Layout &>(*this);
+        if (self.FItems.capacity() - self.FItems.size() > self.FItems.size() / 8) {
+            self.FItems.shrink_to_fit();
+            self.FKeyHashes.shrink_to_fit();
+        }
+    }
+
     qs::treemap::TPathSelection FSelected;
     const Item *FPrimary = nullptr;
 
 private:
     const Layout &Self() const { return static_cast<const Layout &>(*this); }
+    size_t FExpectedItems = 0;
 };

@@ -77,6 +77,27 @@ TEST(HierTreemapLayout, ItemsInPreOrder)
     EXPECT_EQ(l.GetItemByPath("/r/docs/c")->ExtLower(), "(none)");
 }
 
+TEST(HierTreemapLayout, AnExpectedItemCountChangesNoItem)
+{
+    // The count a build expects only sizes its lists: too few, too many or
+    // none give the same items, and lookups by path and extension still work.
+    auto root = ExampleTree();
+    THierTreemapLayout plain;
+    plain.BuildFromRootSquarified(root.get(), {0, 0, 300, 200});
+    for (size_t expected : {size_t(1), size_t(6), size_t(1000)}) {
+        THierTreemapLayout l;
+        l.SetExpectedItems(expected);
+        l.BuildFromRootSquarified(root.get(), {0, 0, 300, 200});
+        ASSERT_EQ(l.Items().size(), plain.Items().size()) << expected;
+        for (size_t i = 0; i < l.Items().size(); ++i) {
+            EXPECT_EQ(l.Items()[i].Rect, plain.Items()[i].Rect) << expected;
+            EXPECT_EQ(l.Items()[i].FullPath(), plain.Items()[i].FullPath()) << expected;
+        }
+        EXPECT_NE(l.GetItemByPath("/r/docs/b.txt"), nullptr) << expected;
+        EXPECT_EQ(Paths(l.ItemsOfExt(".TXT")), Paths(plain.ItemsOfExt(".txt"))) << expected;
+    }
+}
+
 TEST(HierTreemapLayout, RootWithOnlyFiles)
 {
     auto root = Folder("/", {{"a", 5}, {"b", 3}, {"c", 0}, {"d", 2}});
