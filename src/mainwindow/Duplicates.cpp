@@ -106,7 +106,7 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
     // each other in list order; each such run holds one or more keys (a hash
     // collision splits it), and every key met twice or more is a group, its
     // files in list order. The list's order scatters the leaves over memory:
-    // each leaf, then its folder, is fetched ahead of use, so the misses overlap.
+    // each leaf, then its folder, then its name is fetched ahead of use, so the misses overlap.
     struct TFound
     {
         quint32 SecondIndex; // the file that completes the first pair
@@ -116,10 +116,12 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
     std::vector<TByName> byName;
     constexpr size_t kAhead = 8;
     const auto prefetch = [&](size_t c) {
+        if (c + 3 * kAhead < m)
+            __builtin_prefetch(files[indexAt(c + 3 * kAhead)]);
         if (c + 2 * kAhead < m)
-            __builtin_prefetch(files[indexAt(c + 2 * kAhead)]);
+            __builtin_prefetch(files[indexAt(c + 2 * kAhead)]->Parent());
         if (c + kAhead < m)
-            __builtin_prefetch(files[indexAt(c + kAhead)]->Parent());
+            files[indexAt(c + kAhead)]->PrefetchName();
     };
     for (size_t sizeBegin = 0; sizeBegin < m;) {
         prefetch(sizeBegin);

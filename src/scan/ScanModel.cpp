@@ -130,6 +130,11 @@ const char *TFileLeaf::Entry() const
     return Parent()->FNames.get() + FNameOffset;
 }
 
+void TFileLeaf::PrefetchName() const
+{
+    __builtin_prefetch(Entry());
+}
+
 TExtId TFileLeaf::ExtId() const
 {
     const auto *p = reinterpret_cast<const unsigned char *>(Entry());

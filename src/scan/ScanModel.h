@@ -151,6 +151,10 @@ public:
     const QString &Ext() const { return ExtText(ExtId()); }
     TExtId ExtId() const;
     TDirNode *Parent() const;
+    // Asks the processor to fetch the name (and the extension's id before it)
+    // ahead of use, without waiting for it: a walk in size order meets the names
+    // scattered over memory. Reads the folder node, which should be fetched first.
+    void PrefetchName() const;
 
     // The local last-write time (0 for none), converted from ModifiedFT.
     TDateTime GetModifiedDateTime() const { return FileTimeToLocalDateTime(ModifiedFT); }

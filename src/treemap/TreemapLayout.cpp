@@ -78,7 +78,7 @@ bool TTreemapLayout::BuildFromSortedFiles(std::span<TFileLeaf *const> Files,
         if (i + 2 * kAhead < n && Files[i + 2 * kAhead])
             __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
         if (i + kAhead < n && Files[i + kAhead])
-            __builtin_prefetch(Files[i + kAhead]->NameBytes().data());
+            Files[i + kAhead]->PrefetchName();
     };
     for (size_t rowBegin = 0; rowBegin < n; rowBegin += perRow) {
         const size_t rowEnd = std::min(n, rowBegin + perRow);
@@ -169,7 +169,7 @@ void TTreemapLayout::BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files,
         if (i + 2 * kAhead < count && Files[i + 2 * kAhead])
             __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
         if (i + kAhead < count && Files[i + kAhead])
-            __builtin_prefetch(Files[i + kAhead]->NameBytes().data());
+            Files[i + kAhead]->PrefetchName();
         const TFileLeaf *f = Files[i];
         if (!f)
             continue;
