@@ -147,6 +147,23 @@ long CurrentRssMb()
     return resident * sysconf(_SC_PAGESIZE) / 1000000;
 }
 
+// CLOCK_MONOTONIC in seconds, the clock `perf record -k CLOCK_MONOTONIC` stamps with.
+double MonoSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The process's processor time so far, in milliseconds.
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 // With QS_BENCH_DEBUG set, the memory now and the peak so far, after a phase.
 void DebugRss(const char *when)
 {
@@ -184,6 +201,7 @@ Figures WindowRun(const QString &tree)
     QElapsedTimer clock;
     clock.start();
     bool scanning = true;
+    double pipelineCpuMs = 0;
     QString lastText;
     window.SetStatusObserver([&](const QString &text) {
         if (qEnvironmentVariableIsSet("QS_BENCH_DEBUG") && text.left(12) != lastText.left(12)) {
@@ -194,8 +212,10 @@ Figures WindowRun(const QString &tree)
         if (scanning && !text.startsWith(u"Scanning") && !text.startsWith(u"Ready")) {
             scanning = false;
             if (qEnvironmentVariableIsSet("QS_BENCH_DEBUG"))
-                std::fprintf(stderr, "pipeline starts with \"%s\"\n", qPrintable(text));
+                std::fprintf(stderr, "pipeline starts with \"%s\" at %.6f\n", qPrintable(text),
+                             MonoSeconds());
             f.scanMs = double(clock.elapsed());
+            pipelineCpuMs = CpuMs();
             probe.SetPhase(phPipeline);
         }
     });
@@ -203,6 +223,9 @@ Figures WindowRun(const QString &tree)
     RunUntil([&] { return window.btnScan->isEnabled(); });
     window.SetStatusObserver({});
     DebugRss("done");
+    if (qEnvironmentVariableIsSet("QS_BENCH_DEBUG"))
+        std::fprintf(stderr, "pipeline: %.0f ms wall, %.0f ms of processor time, ends at %.6f\n",
+                     double(clock.elapsed()) - f.scanMs, CpuMs() - pipelineCpuMs, MonoSeconds());
     f.pipelineMs = double(clock.elapsed()) - f.scanMs;
     f.phaseMs[phScan] = f.scanMs;
     f.phaseMs[phPipeline] = f.pipelineMs;
