@@ -4,6 +4,9 @@
 #include "treemap/RectCanvas.h"
 #include "treemap/Squarify.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace qs::treemap;
 using qs::platform::PathKey;
 
@@ -85,15 +88,33 @@ void TDupTreemapLayout::Clear()
     FColorByFileUpper = nullptr;
 }
 
-// The duplicate bytes of every folder under Root, each computed once: the
-// folders are listed in pre-order without recursion and summed in reverse, so
-// every folder is finished before its parent. Only folders that hold duplicates
-// are remembered (most folders hold none), each with its duplicate files and
-// their colours, for the build.
+// The duplicate bytes of every folder under Root, each computed once. Only the
+// duplicate files are visited, not every file of the tree: sorted by address
+// they come grouped by folder, each folder's in its own order (a folder's files
+// lie side by side in its list). The folders are listed breadth first without
+// recursion and summed in reverse, so every folder is finished before its
+// parent. Only folders that hold duplicates are remembered (most hold none),
+// each with its duplicate files and their colours, for the build.
 void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
 {
     if (!FColorByFileUpper || FColorByFileUpper->isEmpty())
         return;
+    FDupFiles.reserve(size_t(FColorByFileUpper->size()));
+    for (auto it = FColorByFileUpper->cbegin(); it != FColorByFileUpper->cend(); ++it)
+        FDupFiles.push_back({const_cast<TFileLeaf *>(it.key()), it.value()});
+    std::sort(FDupFiles.begin(), FDupFiles.end(),
+              [](const TDupFile &a, const TDupFile &b) { return std::less<>()(a.Leaf, b.Leaf); });
+    std::unordered_map<const TDirNode *, TDirDups> own;
+    for (size_t k = 0; k < FDupFiles.size();) {
+        const TDirNode *folder = FDupFiles[k].Leaf->Parent();
+        TDirDups d;
+        d.FirstFile = quint32(k);
+        for (; k < FDupFiles.size() && FDupFiles[k].Leaf->Parent() == folder; ++k)
+            d.Bytes = SaturatingAdd(d.Bytes, FDupFiles[k].Leaf->Size);
+        d.FileCount = quint32(k) - d.FirstFile;
+        own.emplace(folder, d);
+    }
+
     // Breadth first, so a folder's subfolders are consecutive: those of
     // order[i] start at firstChild[i].
     std::vector<TDirNode *> order{Root};
@@ -106,18 +127,10 @@ void TDupTreemapLayout::ComputeDupBytes(TDirNode *Root)
     std::vector<TDirDups> dups(order.size());
     size_t holding = 0;
     for (size_t i = order.size(); i-- > 0;) {
-        TDirNode *node = order[i];
         TDirDups &d = dups[i];
-        d.FirstFile = quint32(FDupFiles.size());
-        for (TFileLeaf &leaf : node->Leaves) {
-            auto c = FColorByFileUpper->constFind(&leaf);
-            if (c == FColorByFileUpper->cend())
-                continue;
-            FDupFiles.push_back({&leaf, c.value()});
-            d.Bytes = SaturatingAdd(d.Bytes, leaf.Size);
-        }
-        d.FileCount = quint32(FDupFiles.size()) - d.FirstFile;
-        for (size_t c = 0; c < node->Children.size(); ++c)
+        if (auto it = own.find(order[i]); it != own.end())
+            d = it->second;
+        for (size_t c = 0; c < order[i]->Children.size(); ++c)
             d.Bytes = SaturatingAdd(d.Bytes, dups[firstChild[i] + c].Bytes);
         holding += d.Bytes > 0 || d.FileCount > 0;
     }
