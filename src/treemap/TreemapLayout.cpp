@@ -27,6 +27,22 @@ void TTreemapLayout::Clear()
 
 namespace {
 
+// A list sorted by size scatters its files' leaves over memory: for the file at
+// `i`, the leaf, the folder and the name of files further on are fetched ahead
+// of use, each stage one step before it is needed, so the misses overlap
+// instead of queueing.
+void FetchAhead(std::span<TFileLeaf *const> files, size_t i)
+{
+    constexpr size_t kAhead = 8;
+    const size_t n = files.size();
+    if (i + 3 * kAhead < n)
+        __builtin_prefetch(files[i + 3 * kAhead]);
+    if (i + 2 * kAhead < n && files[i + 2 * kAhead])
+        __builtin_prefetch(files[i + 2 * kAhead]->Parent());
+    if (i + kAhead < n && files[i + kAhead])
+        files[i + kAhead]->PrefetchName();
+}
+
 // Files in a row: the square root of the count, at least 8 and at most 48.
 qint64 FilesPerRow(size_t n)
 {
@@ -69,17 +85,6 @@ bool TTreemapLayout::BuildFromSortedFiles(std::span<TFileLeaf *const> Files,
     qint64 total = 0;
     qint64 previous = std::numeric_limits<qint64>::max();
     std::array<qint64, 48> sizes;
-    // Sorted by size, the leaves lie scattered over memory: each leaf, then its
-    // folder, then its name bytes are fetched ahead of use.
-    constexpr size_t kAhead = 8;
-    const auto prefetch = [&](size_t i) {
-        if (i + 3 * kAhead < n)
-            __builtin_prefetch(Files[i + 3 * kAhead]);
-        if (i + 2 * kAhead < n && Files[i + 2 * kAhead])
-            __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
-        if (i + kAhead < n && Files[i + kAhead])
-            Files[i + kAhead]->PrefetchName();
-    };
     for (size_t rowBegin = 0; rowBegin < n; rowBegin += perRow) {
         const size_t rowEnd = std::min(n, rowBegin + perRow);
         qint64 rowSum = 0;
@@ -96,7 +101,7 @@ bool TTreemapLayout::BuildFromSortedFiles(std::span<TFileLeaf *const> Files,
             continue;
         qint64 x = TargetRect.Left;
         for (size_t i = rowBegin; i < rowEnd; ++i) {
-            prefetch(i);
+            FetchAhead(Files, i);
             TFileLeaf *f = Files[i];
             const qint64 size = sizes[i - rowBegin];
             const qint64 cellW =
@@ -158,18 +163,10 @@ void TTreemapLayout::BuildFromUnsortedFiles(std::span<TFileLeaf *const> Files,
     std::vector<TKeyHash> hashes(Files.size());
     qint64 total = 0;
     TLeafPathHasher hasher;
-    // The list usually comes sorted by size, which scatters the leaves over
-    // memory: each leaf, then its folder, then its name bytes are fetched
-    // ahead of use, so the misses overlap instead of queueing.
-    constexpr size_t kAhead = 8;
+    // Lists met here are mostly in size order too, their leaves scattered.
     const size_t count = Files.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 3 * kAhead < count)
-            __builtin_prefetch(Files[i + 3 * kAhead]);
-        if (i + 2 * kAhead < count && Files[i + 2 * kAhead])
-            __builtin_prefetch(Files[i + 2 * kAhead]->Parent());
-        if (i + kAhead < count && Files[i + kAhead])
-            Files[i + kAhead]->PrefetchName();
+        FetchAhead(Files, i);
         const TFileLeaf *f = Files[i];
         if (!f)
             continue;
