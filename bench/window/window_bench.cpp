@@ -15,16 +15,16 @@
 // window process's peak resident memory over the files of the tree) and
 // longest_block_ms=N (the longest block of any phase). Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
-#include "mainwindow/CanvasModes.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/ModePage.h"
-#include "mainwindow/TreemapCanvas.h"
+#include "modes/CanvasModes.h"
 #include "scan/DiskScanner.h"
 #include "translation/translation.h"
 #include "treemap/DupTreemapLayout.h"
 #include "treemap/FolderTreemapLayout.h"
 #include "treemap/HierTreemapLayout.h"
 #include "treemap/TreemapLayout.h"
+#include "widgets/ModePage.h"
+#include "widgets/TreemapCanvas.h"
+#include "window/MainForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The window side of the command line: the module loads and exports its entry,
 // and "quiltspan FOLDER" scans the folder in the window.
 #include "app/WindowLauncher.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/StartRequest.h"
 #include "platform/Process.h"
 #include "savedscan/SavedScan.h"
+#include "window/MainForm.h"
+#include "window/StartRequest.h"
 
 #include "TempTree.h"
 

@@ -1,0 +1,387 @@
+#include "FilesInFoldersView.h"
+
+#include "CanvasModes.h"
+#include "FileActions.h"
+#include "platform/TextKeys.h"
+#include "translation/translation.h"
+#include "treemap/Treemap.h"
+#include "widgets/BatchUpdate.h"
+#include "widgets/ColorCellDelegate.h"
+#include "widgets/ExpandAllGuard.h"
+#include "widgets/ExtStatRow.h"
+#include "widgets/Formatting.h"
+#include "widgets/ListColumns.h"
+#include "widgets/ModePage.h"
+#include "widgets/TreeNodes.h"
+#include "widgets/TreeSelection.h"
+
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace {
+
+const ColumnSpec kExtensionColumns[] = {
+    {TranslateLater(u"Extension"), 120},
+    {TranslateLater(u"Color"), 70},
+    {TranslateLater(u"Bytes"), 120},
+    {TranslateLater(u"Files"), 70},
+};
+constexpr int kColorColumn = 1;
+
+// The text of a folder or file node (not translated).
+QString NodeText(const QString &name, qint64 size)
+{
+    return FormatText(u"%s  [%s]", {name, FormatBytes(size)});
+}
+
+bool HasContent(const TDirNode &dir)
+{
+    return !dir.Children.empty() || !dir.Leaves.empty();
+}
+
+} // namespace
+
+// Every folder and file as nested rectangles.
+class TFilesInFoldersCanvasMode final : public TSelectingCanvasMode<THierTreemapLayout, THierItem>
+{
+public:
+    TFilesInFoldersCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingCanvasMode(canvas), FResult(result)
+    {
+    }
+    bool HasData() const override { return FResult.FRoot != nullptr; }
+
+protected:
+    void Fill(THierTreemapLayout &layout, const TRect &rect) const override
+    {
+        layout.BuildFromRootSquarified(FResult.FRoot.get(), rect);
+    }
+
+private:
+    const TScanResult &FResult;
+};
+
+TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
+    : tvFoldersAndFiles(context.Page.MainView()), tvFileExtensions(context.Page.SideList()),
+      PaintBox3(context.Page.Canvas()), FResult(context.Result), FState(context.State),
+      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
+      FCanvasMode(std::make_unique<TFilesInFoldersCanvasMode>(*PaintBox3, FResult))
+{
+    SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
+    TExpandAllGuard::Install(tvFoldersAndFiles);
+    SetUpList(tvFileExtensions);
+    SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
+    connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
+            &TFilesInFoldersView::tvFoldersAndFilesExpanding);
+    // While the canvas builds its layout a user's selection waits for it, and is
+    // then applied as the tree and the list are at that time.
+    connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FState.FSyncing)
+            return;
+        PaintBox3->WhenBuilt([this] { tvFoldersAndFilesChange(); });
+    });
+    // The "Color" column shows the colour each row keeps.
+    InstallRowColorDelegate(tvFileExtensions, kColorColumn, [this] { return FState.ShuttingDown; });
+    connect(tvFileExtensions, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (FState.FSyncing)
+            return;
+        PaintBox3->WhenBuilt([this] { tvFileExtensionsSelectItem(); });
+    });
+    FCanvasMode->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
+        PaintBox3MouseDown(item, modifiers);
+    };
+    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    PaintBox3->SetShuttingDownFlag(&FState.ShuttingDown);
+    PaintBox3->SetMode(FCanvasMode.get());
+}
+
+TFilesInFoldersView::~TFilesInFoldersView()
+{
+    tvFileExtensions->setItemDelegateForColumn(kColorColumn, nullptr);
+    tvFoldersAndFiles->clear();
+    tvFileExtensions->clear();
+    PaintBox3->SetMode(nullptr);
+}
+
+THierTreemapLayout &TFilesInFoldersView::Layout() const
+{
+    return FCanvasMode->GetLayout();
+}
+
+std::vector<TPipelineStage> TFilesInFoldersView::Stages()
+{
+    // Last, after the folders (70): the tree, then the extensions and the canvas.
+    return {
+        {80, TranslateLater(u"Building folders/files tree..."),
+         [this] { BuildFoldersAndFilesTree(); }},
+        {90, TranslateLater(u"Populating extensions..."),
+         [this] {
+             PopulateFileExtensions();
+             PaintBox3->StartRebuild();
+         }},
+    };
+}
+
+void TFilesInFoldersView::Clear()
+{
+    PaintBox3->AbandonBuild();
+    tvFoldersAndFiles->clear();
+    tvFileExtensions->clear();
+    Layout().Clear();
+    PaintBox3->ClearHover();
+    PaintBox3->Invalidate();
+}
+
+TSelectionInfo TFilesInFoldersView::SelectionInfo() const
+{
+    TSelectionInfo info;
+    const QList<QTreeWidgetItem *> nodes = SelectedNodesRecentFirst(tvFoldersAndFiles);
+    info.Count = int(nodes.size());
+    if (nodes.isEmpty())
+        return info;
+    if (const TFileLeaf *leaf = NodeFile(nodes.front())) {
+        info.Path = leaf->FullPath();
+        info.SizeText = FormatBytes(leaf->Size);
+    } else if (const TDirNode *dir = NodeFolder(nodes.front())) {
+        info.Path = dir->FullPath();
+        info.SizeText = FormatBytes(dir->TotalSize);
+    }
+    return info;
+}
+
+QStringList TFilesInFoldersView::SelectedPaths() const
+{
+    // The selected files and folders in the tree's order, else the current node.
+    QList<QTreeWidgetItem *> nodes = tvFoldersAndFiles->selectedItems();
+    if (nodes.isEmpty() && tvFoldersAndFiles->currentItem())
+        nodes.append(tvFoldersAndFiles->currentItem());
+    QStringList paths;
+    for (const QTreeWidgetItem *node : nodes) {
+        if (const TFileLeaf *file = NodeFile(node))
+            paths.append(file->FullPath());
+        else if (const TDirNode *folder = NodeFolder(node))
+            paths.append(folder->FullPath());
+    }
+    return paths;
+}
+
+void TFilesInFoldersView::CanvasDoubleClick()
+{
+    const THierItem *item = Layout().Primary();
+    if (!item)
+        return;
+    if (item->FileLeaf())
+        FActions.Reveal(item->FullPath());
+    else
+        FActions.Open(item->FullPath());
+}
+
+void TFilesInFoldersView::Retranslate()
+{
+    RetitleColumns(tvFileExtensions, kExtensionColumns);
+}
+
+void TFilesInFoldersView::ItemsRemoved()
+{
+    Layout().ClearSelection();
+    PaintBox3->Invalidate();
+}
+
+QTreeWidgetItem *TFilesInFoldersView::MakeDirNode(const TDirNode *dir)
+{
+    auto *node = new QTreeWidgetItem({NodeText(dir->Name(), dir->TotalSize)});
+    SetFolderNode(node, dir);
+    node->setIcon(0, FIcons.FolderIcon());
+    if (HasContent(*dir)) {
+        // Shows the expander until the first expansion fills the node.
+        auto *placeholder = new QTreeWidgetItem(node, {QStringLiteral("(loading)")});
+        SetNodeData(placeholder, nullptr, TNodeKind::Placeholder);
+    }
+    return node;
+}
+
+QTreeWidgetItem *TFilesInFoldersView::MakeFileNode(const TFileLeaf *leaf)
+{
+    const QString name = leaf->Name();
+    auto *node = new QTreeWidgetItem({NodeText(name, leaf->Size)});
+    SetFileNode(node, leaf);
+    node->setIcon(0, FIcons.FileIcon(name));
+    return node;
+}
+
+void TFilesInFoldersView::BuildFoldersAndFilesTree()
+{
+    QTreeWidget *tree = tvFoldersAndFiles;
+    const TBatchUpdate batch(tree);
+    tree->clear();
+    const TDirNode *root = FResult.FRoot.get();
+    if (!root)
+        return;
+    QTreeWidgetItem *node = MakeDirNode(root);
+    tree->addTopLevelItem(node);
+    tree->setCurrentItem(node);
+}
+
+void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
+{
+    FillFolderNode(node);
+}
+
+void TFilesInFoldersView::FillFolderNode(QTreeWidgetItem *node)
+{
+    const TDirNode *dir = NodeFolder(node);
+    if (!dir || node->childCount() == 0 || NodeKind(node->child(0)) != TNodeKind::Placeholder)
+        return;
+    const TBatchUpdate batch(tvFoldersAndFiles);
+    // The placeholder becomes the first child instead of being removed: a removed
+    // row costs the view a pass over everything it keeps track of.
+    QTreeWidgetItem *placeholder = node->child(0);
+    QList<QTreeWidgetItem *> children;
+    for (const auto &child : dir->Children)
+        children.append(MakeDirNode(child.get()));
+    // The result's sub-folders and files are largest first.
+    for (const TFileLeaf &leaf : dir->Leaves)
+        children.append(MakeFileNode(&leaf));
+    if (children.isEmpty()) {
+        delete node->takeChild(0);
+        return;
+    }
+    QTreeWidgetItem *first = children.takeFirst();
+    placeholder->setText(0, first->text(0));
+    placeholder->setIcon(0, first->icon(0));
+    SetNodeData(placeholder, NodeData(first), NodeKind(first));
+    placeholder->addChildren(first->takeChildren());
+    delete first;
+    node->addChildren(children);
+}
+
+void TFilesInFoldersView::PopulateFileExtensions()
+{
+    QTreeWidget *list = tvFileExtensions;
+    const TBatchUpdate batch(list);
+    list->clear();
+    const TExtStats &stats = FResult.FRootExtStats;
+    if (stats.IsEmpty())
+        return;
+    // A disk can hold tens of thousands of extensions: the rows are made on a
+    // worker (they belong to no list until they are added here).
+    static const TExtStatRow::TColumns kColumns{0, kColorColumn, 2, -1, 3, 4};
+    QList<QTreeWidgetItem *> rows;
+    try {
+        FRunOffThread(
+            [&] {
+                const std::vector<TExtStatPair> sorted = stats.ToSortedArrayByBytesDesc();
+                rows.reserve(qsizetype(sorted.size()));
+                for (const TExtStatPair &stat : sorted)
+                    rows.append(
+                        new TExtStatRow(kColumns, {stat.Ext, stat.Bytes, stat.Files}, 0, FIcons));
+            },
+            {});
+    } catch (...) {
+        qDeleteAll(rows);
+        throw;
+    }
+    list->addTopLevelItems(rows);
+}
+
+void TFilesInFoldersView::tvFileExtensionsSelectItem()
+{
+    if (FState.ShuttingDown || FState.FSyncing)
+        return;
+    QTreeWidget *list = tvFileExtensions;
+    QStringList exts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->isSelected())
+            exts.append(qs::platform::LocaleLower(list->topLevelItem(i)->text(0)));
+    }
+    if (exts.isEmpty())
+        Layout().ClearSelection();
+    else
+        Layout().SetSelectedByExts(exts);
+    PaintBox3->Invalidate();
+}
+
+void TFilesInFoldersView::tvFoldersAndFilesChange()
+{
+    if (FState.ShuttingDown || FState.FSyncing)
+        return;
+    std::vector<qs::treemap::TPathRef> refs;
+    for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvFoldersAndFiles)) {
+        if (const TDirNode *dir = NodeFolder(node))
+            refs.push_back({dir, nullptr});
+        else if (const TFileLeaf *leaf = NodeFile(node))
+            refs.push_back({nullptr, leaf});
+    }
+    if (refs.empty())
+        Layout().ClearSelection();
+    else
+        Layout().SetSelectedByRefs(refs);
+    PaintBox3->Invalidate();
+    FStatus.SelectionChanged();
+}
+
+bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLeaf *leaf,
+                                             std::vector<const TDirNode *> &chain)
+{
+    // The file's folders are its parent's ancestors; walking up finds the same
+    // chain as a search from `dir` down, without visiting the whole tree.
+    if (!dir || !leaf)
+        return false;
+    const TDirNode *parent = leaf->Parent();
+    if (!parent || parent->Leaves.empty() || leaf < parent->Leaves.data() ||
+        leaf >= parent->Leaves.data() + parent->Leaves.size())
+        return false;
+    std::vector<const TDirNode *> found;
+    for (const TDirNode *node = parent; node; node = node->Parent()) {
+        found.push_back(node);
+        if (node == dir) {
+            chain.insert(chain.end(), found.begin(), found.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+QTreeWidgetItem *TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
+{
+    // Down from the root's node, each folder's node among its parent's children,
+    // filled on the way and expanded at the end: a file thousands of levels deep
+    // costs its depth, not the whole tree.
+    const std::vector<const TDirNode *> topDown(chain.rbegin(), chain.rend());
+    std::vector<QTreeWidgetItem *> nodes = NodesAlongChain(
+        tvFoldersAndFiles, topDown, [this](QTreeWidgetItem *node) { FillFolderNode(node); });
+    if (nodes.empty())
+        return nullptr;
+    FillFolderNode(nodes.back());
+    ExpandPath(nodes);
+    return nodes.back();
+}
+
+void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)
+{
+    const TDirNode *root = FResult.FRoot.get();
+    if (!leaf || !root)
+        return;
+    std::vector<const TDirNode *> chain;
+    if (!CollectFolderChain(root, leaf, chain))
+        return;
+    if (QTreeWidgetItem *folder = ExpandFolderChain(chain))
+        if (QTreeWidgetItem *node = ChildNodeByData(tvFoldersAndFiles, folder, leaf))
+            SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
+}
+
+void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers)
+{
+    // The canvas has already changed its selection (the shared click rule).
+    if (!item)
+        return;
+    if (const TFileLeaf *leaf = item->FileLeaf()) {
+        RevealFileNode(leaf, modifiers);
+    } else if (QTreeWidgetItem *node = FindNodeByData(tvFoldersAndFiles, item->Dir())) {
+        // A folder is selected in the tree only where its node exists already.
+        if (!node->isExpanded())
+            node->setExpanded(true);
+        SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
+    }
+    FStatus.SetStatus(item->FullPath() + QStringLiteral("  ") + FormatBytes(item->Size()));
+}

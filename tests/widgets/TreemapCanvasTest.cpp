@@ -1,0 +1,135 @@
+// The treemap canvas on its own, with a canvas behaviour that records what it is
+// asked: layouts built on a worker, input queued while a build runs, resizes
+// caught up with, and a size shown again building nothing.
+#include "widgets/TreemapCanvas.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// A mode that records its builds (where each was filled and when it was adopted)
+// and paints one colour.
+class RecordingMode : public ICanvasMode
+{
+public:
+    bool HasData() const override { return true; }
+    std::unique_ptr<ILayoutBuild> StartBuild(const TRect &rect) override
+    {
+        class Build : public ILayoutBuild
+        {
+        public:
+            Build(RecordingMode &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
+            void Run() override { FMode.builds.push_back(FRect); }
+            void Adopt() override
+            {
+                FMode.events.append(QStringLiteral("adopt %1").arg(FRect.Width()));
+            }
+
+        private:
+            RecordingMode &FMode;
+            TRect FRect;
+        };
+        return std::make_unique<Build>(*this, rect);
+    }
+    void Paint(QPainter &painter) const override { painter.fillRect(0, 0, 4000, 4000, Qt::red); }
+    const void *HitTest(TPoint) const override { return this; }
+    QString ToolTipText(const void *) const override { return "tip"; }
+    void Click(const void *, Qt::KeyboardModifiers) override { ++clicks; }
+    std::vector<TRect> builds;
+    QStringList events;
+    int clicks = 0;
+};
+
+} // namespace
+
+TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithAResize)
+{
+    TTreemapCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    RecordingMode mode;
+    canvas.SetMode(&mode);
+    mode.builds.erase(mode.builds.begin(), mode.builds.end() - 1);
+    ASSERT_EQ(mode.builds.size(), 1u);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 200, 100}));
+    mode.events.clear();
+
+    bool sawBuilding = false;
+    bool disturbed = false;
+    canvas.SetBuildRunner([&](const std::function<void()> &work) {
+        // Messages that arrive while the first layout is built on the worker.
+        if (!disturbed) {
+            disturbed = true;
+            sawBuilding = canvas.IsBuilding();
+            canvas.resize(300, 150);
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+            canvas.WhenBuilt([&] { mode.events.append("input"); });
+        }
+        std::thread worker(work);
+        worker.join();
+    });
+    canvas.Rebuild();
+    EXPECT_TRUE(sawBuilding);
+    EXPECT_FALSE(canvas.IsBuilding());
+    EXPECT_EQ(mode.clicks, 0);
+    // The resize during the build was laid out once the build had ended; the
+    // input waited for the layout of the new size.
+    ASSERT_EQ(mode.builds.size(), 3u);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
+    EXPECT_EQ(mode.events, QStringList({"adopt 200", "adopt 300", "input"}));
+    EXPECT_TRUE(canvas.IsDirty());
+
+    // Without a build, input runs at once.
+    canvas.SetBuildRunner(nullptr);
+    canvas.WhenBuilt([&] { mode.events.append("now"); });
+    EXPECT_EQ(mode.events.back(), "now");
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(mode.clicks, 1);
+}
+
+TEST(TreemapCanvas, WithAPoolAResizeBuildsOnAWorkerAndTheSameSizeBuildsNothing)
+{
+    TTreemapCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    RecordingMode mode;
+    canvas.SetMode(&mode);
+    QThreadPool pool;
+    canvas.SetBuildPool(&pool);
+    const size_t before = mode.builds.size();
+
+    std::atomic<bool> onWorker{false};
+    canvas.SetBuildHook(
+        [&] { onWorker = QThread::currentThread() != QCoreApplication::instance()->thread(); });
+    // The resize returns before the layout is built; the canvas then adopts it.
+    canvas.resize(300, 150);
+    EXPECT_TRUE(canvas.IsBuilding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.IsBuilding(); }, 5000));
+    EXPECT_TRUE(onWorker);
+    ASSERT_EQ(mode.builds.size(), before + 1);
+    EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
+    EXPECT_EQ(mode.events.back(), "adopt 300");
+
+    // Shown again at the size it was built for: nothing is built.
+    canvas.hide();
+    canvas.resize(300, 150);
+    canvas.show();
+    QTest::qWait(20);
+    EXPECT_EQ(mode.builds.size(), before + 1);
+
+    // A build abandoned before it is adopted is never adopted.
+    canvas.resize(400, 200);
+    canvas.AbandonBuild();
+    QTest::qWait(20);
+    EXPECT_FALSE(canvas.IsBuilding());
+    EXPECT_EQ(mode.events.back(), "adopt 300");
+    canvas.SetMode(nullptr);
+}
