@@ -17,7 +17,8 @@ build=build/fuzz
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQS_FUZZ=ON -DQS_GUI=OFF -DQS_BUILD_TESTS=OFF -DQS_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DQS_FUZZ=ON -DQS_WARNINGS_AS_ERRORS=ON -DQS_GUI=OFF -DQS_BUILD_TESTS=OFF -DQS_BUILD_BENCH=OFF \
+    "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qs_fuzzers
 
 if [ $# -gt 0 ]; then
