@@ -9,6 +9,8 @@
 // meanwhile leaves a download in progress alone.
 #pragma once
 
+#include "platform/FileActions.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -40,8 +42,8 @@ public:
     static void RemoveLeftovers(const QString &parentFolder);
 
 private:
-    int FFd = -1;
-    int FFolderFd = -1; // holds the folder's lock
+    platform::UniqueFd FFolderFd; // holds the folder's lock
+    platform::UniqueFd FFile;     // closed before the folder lets go of its lock
     QString FFolder;
     QString FPath;
 };
