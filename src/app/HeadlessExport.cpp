@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <unistd.h>
+#include <cstdio>
 
 namespace qs::app {
 
