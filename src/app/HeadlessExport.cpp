@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "savedscan/SavedScan.h"
 #include "scan/DiskScanner.h"
+#include "scan/ScanFilters.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -67,18 +68,15 @@ int RunExport(const TCommandLine &command, std::FILE *err)
     if (command.ExcludePattern) {
         context.ExcludePattern = true;
         context.Pattern = *command.ExcludePattern;
-        for (const QString &piece : context.Pattern.split(u';')) {
-            const QString mask = piece.trimmed();
-            if (mask.isEmpty())
-                continue;
-            // A malformed mask would only fail once a file is tested against it,
-            // deep into the scan: check every mask first.
+        context.PatternMasks = SplitPatternMasks(context.Pattern);
+        // A malformed mask would only fail once a file is tested against it,
+        // deep into the scan: check every mask first.
+        for (const QString &mask : context.PatternMasks) {
             try {
                 TFileMask check(mask.toUpper());
             } catch (const EMaskException &e) {
                 return fail(2, QStringLiteral("--exclude-pattern: %1").arg(e.Message()));
             }
-            context.PatternMasks.append(mask);
         }
     }
     if (command.SmallerThan) {
