@@ -15,7 +15,7 @@
 // window process's peak resident memory over the files of the tree) and
 // longest_block_ms=N (the longest block of any phase). Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
-#include "modes/CanvasModes.h"
+#include "modes/CanvasBehaviours.h"
 #include "scan/DiskScanner.h"
 #include "translation/translation.h"
 #include "treemap/DupTreemapLayout.h"
@@ -241,15 +241,15 @@ Figures WindowRun(const QString &tree)
     DebugRss("canvases settled");
     if (qEnvironmentVariableIsSet("QS_BENCH_DEBUG"))
         for (const TModeSpec &spec : ModeTable()) {
-            ICanvasMode *m = window.Page(spec.Id).Canvas()->Mode();
+            ICanvasBehaviour *m = window.Page(spec.Id).Canvas()->Behaviour();
             size_t bytes = 0, items = 0;
-            if (auto *a = dynamic_cast<TLayoutCanvasMode<TTreemapLayout> *>(m))
+            if (auto *a = dynamic_cast<TLayoutBehaviour<TTreemapLayout> *>(m))
                 bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
-            if (auto *a = dynamic_cast<TLayoutCanvasMode<THierTreemapLayout> *>(m))
+            if (auto *a = dynamic_cast<TLayoutBehaviour<THierTreemapLayout> *>(m))
                 bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
-            if (auto *a = dynamic_cast<TLayoutCanvasMode<TFolderTreemapLayout> *>(m))
+            if (auto *a = dynamic_cast<TLayoutBehaviour<TFolderTreemapLayout> *>(m))
                 bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
-            if (auto *a = dynamic_cast<TLayoutCanvasMode<TDupTreemapLayout> *>(m))
+            if (auto *a = dynamic_cast<TLayoutBehaviour<TDupTreemapLayout> *>(m))
                 bytes = a->GetLayout().MemoryBytes(), items = a->GetLayout().Items().size();
             std::fprintf(stderr, "layout %d: %zu items, %.1f MB\n", int(spec.Id), items,
                          double(bytes) / 1e6);

@@ -1,6 +1,6 @@
 // Grouping of duplicate files: files that share a name (regardless of letter
 // case) and a size. A pure function over the flat file list, so it runs and is
-// tested without any widget; the "Duplicates" view shows what it finds.
+// tested without any widget; the "Duplicates" mode shows what it finds.
 #pragma once
 
 #include "scan/ScanModel.h"

@@ -1,7 +1,21 @@
 // One mode of the main window ("Files in Folders", "Only Files", ...): a class
 // behind this interface, made from the mode table (ModeTable.h) with a
-// `TModeContext`. A mode owns the logic of its page's widgets, its canvas mode
-// and its layout; the window only calls it through this interface.
+// `TModeContext`. A mode owns the logic of its page's widgets, its canvas
+// behaviour and its layout; the window only calls it through this interface.
+//
+// Terminology note. These words mean one thing each in the window's code:
+// - mode: one way of showing a result, with its tab, its View > Mode entry and
+//   one object behind `IMode` (`TOnlyFilesMode`); a new mode is one class and one
+//   row of the mode table.
+// - page: the widgets of a mode's tab (`TModePage`): the canvas on top, the main
+//   view (a tree or a list) and the side list below. A page knows no mode.
+// - canvas behaviour: what a mode's canvas does (`ICanvasBehaviour`): whether
+//   there is something to show, how a layout is built, painted and hit, what a
+//   click does. The canvas widget (`TTreemapCanvas`) is one class for all modes.
+// - layout: the treemap rectangles of one canvas size (src/treemap/), built on a
+//   worker into a new object and adopted by the behaviour on the window's thread.
+// - stage: one step of the result pipeline that turns a finished tree into what
+//   the modes show; every stage and its place are listed in PipelineStages.h.
 #pragma once
 
 #include <QString>

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-class ModePage;
-class TFileActions;
+class TModePage;
+class TItemActions;
 
 // Raised by `CheckCancelled` when the user stopped the scan or the window is
 // closing: the result pipeline catches it, clears the results and says "Cancelled".
@@ -93,18 +93,18 @@ public:
 using TOffThreadRunner =
     std::function<void(const std::function<void()> &work, const std::function<void()> &tick)>;
 // Starts `work` on a worker thread of the window and returns at once; the
-// caller waits for the job later (TOffThreadJob::Wait), and a view that frees
+// caller waits for the job later (TOffThreadJob::Wait), and a mode that frees
 // what the work reads joins it first.
 class TOffThreadJob;
 using TOffThreadStarter = std::function<std::shared_ptr<TOffThreadJob>(std::function<void()> work)>;
 
 struct TModeContext
 {
-    ModePage &Page;
+    TModePage &Page;
     const TScanResult &Result;
     TRunState &State;
     IStatusSink &Status;
-    const TFileActions &Actions;
+    const TItemActions &Actions;
     const TOffThreadRunner &RunOffThread;
     const TOffThreadStarter &StartOffThread;
 };

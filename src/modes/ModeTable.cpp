@@ -1,10 +1,10 @@
 #include "ModeTable.h"
 
-#include "DuplicatesView.h"
-#include "FilesInFoldersView.h"
+#include "DuplicatesMode.h"
+#include "FilesInFoldersMode.h"
 #include "Mode.h"
-#include "OnlyFilesView.h"
-#include "OnlyFoldersView.h"
+#include "OnlyFilesMode.h"
+#include "OnlyFoldersMode.h"
 #include "translation/translation.h"
 
 #include <array>
@@ -15,9 +15,9 @@ namespace {
 constexpr int kLowerPanelHeight = 303;
 constexpr int kFoldersLowerPanelHeight = 291;
 
-template <class View> std::unique_ptr<IMode> Make(const TModeContext &context)
+template <class Mode> std::unique_ptr<IMode> Make(const TModeContext &context)
 {
-    return std::make_unique<View>(context);
+    return std::make_unique<Mode>(context);
 }
 
 constexpr std::array<TModeSpec, kModeCount> kModes{{
@@ -27,32 +27,32 @@ constexpr std::array<TModeSpec, kModeCount> kModes{{
      {"TabSheet3", "pnlTop_FilesInFolders", "PaintBox3", "Panel2", "Splitter4", "tvFoldersAndFiles",
       "tvFileExtensions"},
      kLowerPanelHeight,
-     &ModePage::HalfWindowSideList,
-     &Make<TFilesInFoldersView>},
+     &TModePage::HalfWindowSideList,
+     &Make<TFilesInFoldersMode>},
     {TModeId::OnlyFiles,
      TranslateLater(u"Only Files"),
      "OnlyFiles1",
      {"TabSheet1", "pnlTop_LargestFiles", "PaintBox1", "pnlBottom1", "SplitterLeft", "lvFiles",
       "lvExt"},
      kLowerPanelHeight,
-     &ModePage::HalfWindowSideList,
-     &Make<TOnlyFilesView>},
+     &TModePage::HalfWindowSideList,
+     &Make<TOnlyFilesMode>},
     {TModeId::OnlyFolders,
      TranslateLater(u"Only Folders"),
      "OnlyFolders1",
      {"TabSheet2", "pnlTop_Folders", "PaintBox2", "pnlBottom2", "Splitter3", "tvFolders",
       "lvFilesOfSelectedFolder"},
      kFoldersLowerPanelHeight,
-     &ModePage::HalfPanelSideList,
-     &Make<TOnlyFoldersView>},
+     &TModePage::HalfPanelSideList,
+     &Make<TOnlyFoldersMode>},
     {TModeId::Duplicates,
      TranslateLater(u"Duplicates"),
      "Duplicates1",
      {"TabSheetDuplicates", "Panel1", "PaintBox4", "Panel3", "Splitter5", "tvDuplicateFiles",
       "lvDuplicateGroupsColors"},
      kLowerPanelHeight,
-     &ModePage::HalfPanelSideList,
-     &Make<TDuplicatesView>},
+     &TModePage::HalfPanelSideList,
+     &Make<TDuplicatesMode>},
 }};
 
 constexpr bool RowsInIdOrder()

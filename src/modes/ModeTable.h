@@ -23,10 +23,10 @@ struct TModeSpec
     // The object name of the View > Mode entry.
     const char *EntryName;
     // The object names of the page and its parts.
-    ModePage::Names PageNames;
+    TModePage::Names PageNames;
     // The lower panel's height at the start, in pixels.
     int LowerHeight;
-    ModePage::SideListRule SideList;
+    TModePage::SideListRule SideList;
     std::unique_ptr<IMode> (*Make)(const TModeContext &context);
 };
 

@@ -23,7 +23,7 @@ public:
     // Lets pending messages run on the window's thread until the work has ended,
     // calling `tick` every few milliseconds; then raises the work's error.
     void Wait(const std::function<void()> &tick = {});
-    // Waits without running messages and drops the error: for a view that
+    // Waits without running messages and drops the error: for a mode that
     // frees what the work reads.
     void Join();
 

@@ -23,18 +23,18 @@ constexpr int kStartingCanvasHeight = 200;
 
 } // namespace
 
-int ModePage::HalfWindowSideList(int panelWidth, int splitterWidth, int windowWidth)
+int TModePage::HalfWindowSideList(int panelWidth, int splitterWidth, int windowWidth)
 {
     const int wanted = qMax(200, windowWidth / 2);
     return qMax(160, panelWidth - splitterWidth - wanted);
 }
 
-int ModePage::HalfPanelSideList(int panelWidth, int, int)
+int TModePage::HalfPanelSideList(int panelWidth, int, int)
 {
     return qMax(200, panelWidth / 2);
 }
 
-ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, QWidget *parent)
+TModePage::TModePage(const Names &names, int lowerHeight, SideListRule sideList, QWidget *parent)
     : QWidget(parent), FSideListRule(sideList)
 {
     setObjectName(QString::fromLatin1(names.page));
@@ -99,7 +99,7 @@ ModePage::ModePage(const Names &names, int lowerHeight, SideListRule sideList, Q
     connect(FPageSplitter, &QSplitter::splitterMoved, this, [this] { FLowerHeight = 0; });
 }
 
-void ModePage::LayoutSideList()
+void TModePage::LayoutSideList()
 {
     const int panelWidth = FLowerPanel->width();
     if (panelWidth <= 0 || !FSideListRule)
@@ -109,7 +109,7 @@ void ModePage::LayoutSideList()
     FSideSplitter->setSizes({qMax(0, panelWidth - handle - side), side});
 }
 
-void ModePage::LayOutHidden(const QSize &size)
+void TModePage::LayOutHidden(const QSize &size)
 {
     if (!isHidden() || !parentWidget() || !parentWidget()->isVisible())
         return;
@@ -122,7 +122,7 @@ void ModePage::LayOutHidden(const QSize &size)
     setUpdatesEnabled(true);
 }
 
-bool ModePage::eventFilter(QObject *watched, QEvent *event)
+bool TModePage::eventFilter(QObject *watched, QEvent *event)
 {
     // A page that was hidden while the window changed size gets its new width only
     // when it is shown: lay the side list out then. A change of height alone

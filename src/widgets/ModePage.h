@@ -10,10 +10,10 @@ class QSplitter;
 class TTreemapCanvas;
 class QTreeWidget;
 
-class ModePage : public QWidget
+class TModePage : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModePage)
+    Q_DISABLE_COPY_MOVE(TModePage)
 
 public:
     struct Names
@@ -36,10 +36,11 @@ public:
     static int HalfPanelSideList(int panelWidth, int splitterWidth, int windowWidth);
 
     // `lowerHeight`: the lower panel's height at the start, in pixels.
-    ModePage(const Names &names, int lowerHeight, SideListRule sideList, QWidget *parent = nullptr);
+    TModePage(const Names &names, int lowerHeight, SideListRule sideList,
+              QWidget *parent = nullptr);
 
     QWidget *CanvasPanel() const { return FCanvasPanel; }
-    // The treemap canvas; the page's mode gives it its canvas mode.
+    // The treemap canvas; the page's mode gives it its canvas behaviour.
     TTreemapCanvas *Canvas() const { return FCanvas; }
     QWidget *LowerPanel() const { return FLowerPanel; }
     QSplitter *PageSplitter() const { return FPageSplitter; }

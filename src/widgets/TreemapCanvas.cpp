@@ -44,10 +44,10 @@ TTreemapCanvas::~TTreemapCanvas()
     AbandonBuild();
 }
 
-void TTreemapCanvas::SetMode(ICanvasMode *mode)
+void TTreemapCanvas::SetBehaviour(ICanvasBehaviour *behaviour)
 {
     AbandonBuild();
-    FMode = mode;
+    FBehaviour = behaviour;
     Rebuild();
 }
 
@@ -67,10 +67,10 @@ void TTreemapCanvas::Rebuild()
     }
     ClearHover();
     FLayoutSize = QSize();
-    if (FMode && FMode->HasData()) {
+    if (FBehaviour && FBehaviour->HasData()) {
         FLayoutSize = size();
         const std::unique_ptr<ILayoutBuild> build =
-            FMode->StartBuild(TRect{0, 0, width(), height()});
+            FBehaviour->StartBuild(TRect{0, 0, width(), height()});
         const auto run = [this, &build] {
             if (FBuildHook)
                 FBuildHook();
@@ -110,13 +110,13 @@ void TTreemapCanvas::StartRebuild()
     }
     ClearHover();
     FLayoutSize = QSize();
-    if (!FMode || !FMode->HasData()) {
+    if (!FBehaviour || !FBehaviour->HasData()) {
         Built();
         return;
     }
     FLayoutSize = size();
     auto job = std::make_shared<TPoolBuild>();
-    job->Build = FMode->StartBuild(TRect{0, 0, width(), height()});
+    job->Build = FBehaviour->StartBuild(TRect{0, 0, width(), height()});
     job->Hook = FBuildHook;
     FPoolBuild = job;
     FBuilding = true;
@@ -203,8 +203,8 @@ void TTreemapCanvas::WhenBuilt(std::function<void()> action)
 void TTreemapCanvas::ClearHover()
 {
     FHover = nullptr;
-    if (FMode)
-        FMode->HoverChanged(nullptr);
+    if (FBehaviour)
+        FBehaviour->HoverChanged(nullptr);
 }
 
 void TTreemapCanvas::DrawNoVisualization(QPainter &painter, const QRect &rect,
@@ -243,8 +243,8 @@ void TTreemapCanvas::paintEvent(QPaintEvent *)
         // layouts can write its pixels directly instead of going through the painter.
         FBuf.bits();
         QPainter painter(&FBuf);
-        if (FMode && FMode->HasData()) {
-            FMode->Paint(painter);
+        if (FBehaviour && FBehaviour->HasData()) {
+            FBehaviour->Paint(painter);
         } else {
             painter.fillRect(rect(), palette().window());
             DrawNoVisualization(painter, rect(), palette());
@@ -266,15 +266,15 @@ void TTreemapCanvas::resizeEvent(QResizeEvent *event)
 
 void TTreemapCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!FMode || Closing() || FBuilding)
+    if (!FBehaviour || Closing() || FBuilding)
         return;
     const QPoint pos = event->position().toPoint();
-    const void *hit = FMode->HitTest(FromQPoint(pos));
+    const void *hit = FBehaviour->HitTest(FromQPoint(pos));
     if (hit == FHover)
         return;
     FHover = hit;
-    FMode->HoverChanged(hit);
-    const QString text = hit ? FMode->ToolTipText(hit) : QString();
+    FBehaviour->HoverChanged(hit);
+    const QString text = hit ? FBehaviour->ToolTipText(hit) : QString();
     setToolTip(text);
     // Shown at once, without the usual hover delay.
     if (text.isEmpty())
@@ -318,22 +318,22 @@ void TTreemapCanvas::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
     QToolTip::hideText();
     // Coming back onto the same item shows its tooltip again.
-    if (FMode && !Closing())
+    if (FBehaviour && !Closing())
         ClearHover();
 }
 
 void TTreemapCanvas::mousePressEvent(QMouseEvent *event)
 {
-    if (!FMode || Closing() || FBuilding || !FMode->HasData())
+    if (!FBehaviour || Closing() || FBuilding || !FBehaviour->HasData())
         return;
     // Any button selects; over no item the selection is kept.
-    if (const void *hit = FMode->HitTest(FromQPoint(event->position().toPoint())))
-        FMode->Click(hit, event->modifiers());
+    if (const void *hit = FBehaviour->HitTest(FromQPoint(event->position().toPoint())))
+        FBehaviour->Click(hit, event->modifiers());
 }
 
 void TTreemapCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Only the left button's double-click acts (reveals or opens the item).
-    if (event->button() == Qt::LeftButton && FMode && !Closing() && !FBuilding)
-        FMode->DoubleClick(FromQPoint(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && FBehaviour && !Closing() && !FBuilding)
+        FBehaviour->DoubleClick(FromQPoint(event->position().toPoint()));
 }

@@ -6,16 +6,16 @@
 // its panel was resized, or the splitter dragged), shows a tooltip at once when
 // the mouse moves onto another item (once per item: not again after Qt's time-out
 // hid it, each line elided to half the screen's width, never under the pointer,
-// hidden when the pointer leaves), and hands clicks to its mode. What differs
+// hidden when the pointer leaves), and hands clicks to its behaviour. What differs
 // per mode (the layout, whether there is something to show, what a click does)
-// comes from the `ICanvasMode` it is given; without one, or while the mode has
+// comes from the `ICanvasBehaviour` it is given; without one, or while the behaviour has
 // nothing to show, it shows "Visualization not available".
 //
 // Layouts are built, then swapped in: a build fills a new layout object that
 // nothing else can reach (on a worker thread of the canvas's build pool, once it
-// has one), and the canvas's mode adopts it on the window's thread once it is
+// has one), and the canvas's behaviour adopts it on the window's thread once it is
 // complete. Until then the canvas shows its previous picture, ignores the mouse,
-// and runs the input that its mode queues (`WhenBuilt`) after the adoption. A
+// and runs the input that its behaviour queues (`WhenBuilt`) after the adoption. A
 // resize to the size the layout was built for builds nothing: a hidden page gets
 // its real size before its first build, and showing it later costs no rebuild.
 #pragma once
@@ -45,11 +45,12 @@ public:
     virtual void Adopt() = 0;
 };
 
-// What a canvas needs from its mode. Items are compared by identity only.
-class ICanvasMode
+// What a canvas needs from its mode: its canvas behaviour. Items are compared by
+// identity only.
+class ICanvasBehaviour
 {
 public:
-    virtual ~ICanvasMode() = default;
+    virtual ~ICanvasBehaviour() = default;
     // True when the layout has data to show (a scan result the mode can draw).
     virtual bool HasData() const = 0;
     // A build of a new layout for `rect`; asked for only while `HasData`.
@@ -75,15 +76,15 @@ class TTreemapCanvas : public QWidget
 public:
     explicit TTreemapCanvas(QWidget *parent = nullptr);
 
-    void SetMode(ICanvasMode *mode);
-    ICanvasMode *Mode() const { return FMode; }
+    void SetBehaviour(ICanvasBehaviour *behaviour);
+    ICanvasBehaviour *Behaviour() const { return FBehaviour; }
     // While `*flag` is set (the window is closing) the canvas neither paints nor
     // lays out.
     void SetShuttingDownFlag(const bool *flag) { FShuttingDown = flag; }
 
     // Marks the buffer dirty and asks for a repaint.
     void Invalidate();
-    // Lays the treemap out again for the current size (when the mode has data),
+    // Lays the treemap out again for the current size (when the behaviour has data),
     // forgets the hovered item and invalidates. Nothing while the canvas has no area.
     void Rebuild();
     // Forgets the hovered item (its layout was cleared or rebuilt).
@@ -148,7 +149,7 @@ private:
     void Built();
     void AdoptPoolBuild(const std::shared_ptr<TPoolBuild> &job);
 
-    ICanvasMode *FMode = nullptr;
+    ICanvasBehaviour *FBehaviour = nullptr;
     const bool *FShuttingDown = nullptr;
     QImage FBuf;
     bool FDirty = true;

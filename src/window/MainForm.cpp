@@ -263,7 +263,7 @@ void TfrmMain::CreatePages()
     PageControl1 = Named(new QTabWidget(this), "PageControl1");
     PageControl1->setDocumentMode(true);
     for (const TModeSpec &spec : ModeTable()) {
-        auto *page = new ModePage(spec.PageNames, spec.LowerHeight, spec.SideList, PageControl1);
+        auto *page = new TModePage(spec.PageNames, spec.LowerHeight, spec.SideList, PageControl1);
         FPages[size_t(spec.Id)] = page;
         PageControl1->addTab(page, QString());
     }
@@ -409,13 +409,13 @@ void TfrmMain::PageControl1Change()
 
 void TfrmMain::LayoutSideLists()
 {
-    for (ModePage *page : FPages)
+    for (TModePage *page : FPages)
         page->LayoutSideList();
 }
 
 void TfrmMain::RepaintCanvases()
 {
-    for (ModePage *page : FPages)
+    for (TModePage *page : FPages)
         page->Canvas()->update();
 }
 

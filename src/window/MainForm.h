@@ -15,7 +15,7 @@
 // members and as objectName()s; the modes' controls are named by the table.
 #pragma once
 
-#include "modes/FileActions.h"
+#include "modes/ItemActions.h"
 #include "modes/ModeContext.h"
 #include "modes/ModeTable.h"
 
@@ -34,7 +34,7 @@ struct TSavedScanInfo;
 }
 class IMode;
 class IResultSource;
-class ModePage;
+class TModePage;
 class TScanTask;
 struct TScanOutcome;
 struct TPipelineStage;
@@ -77,7 +77,7 @@ public:
 
     // The modes, by id; the active one is the mode of the shown tab page.
     IMode &Mode(TModeId id) const { return *FModes[size_t(id)]; }
-    ModePage &Page(TModeId id) const { return *FPages[size_t(id)]; }
+    TModePage &Page(TModeId id) const { return *FPages[size_t(id)]; }
     TModeId ActiveMode() const;
     // Shows a mode's page as its View > Mode entry does.
     void ShowMode(TModeId id);
@@ -318,14 +318,14 @@ private:
     // outlive them.
     TScanResult FResult;
     TRunState FState;
-    TFileActions FActions;
+    TItemActions FActions;
     // The threads that the canvases build their layouts on and that the pipeline's
     // long steps run on; declared before the modes, which wait for their builds
     // when they go.
     QThreadPool FWorkers;
     TOffThreadRunner FRunOffThread;
     TOffThreadStarter FStartOffThread;
-    std::array<ModePage *, kModeCount> FPages{};
+    std::array<TModePage *, kModeCount> FPages{};
     std::array<QAction *, kModeCount> FModeEntries{};
     std::array<std::unique_ptr<IMode>, kModeCount> FModes;
     std::shared_ptr<TScanTask> FTask;

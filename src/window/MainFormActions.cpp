@@ -3,7 +3,7 @@
 // result: removed items stay in every view until the next scan.
 #include "MainForm.h"
 #include "PropertiesDialog.h"
-#include "modes/FileActions.h"
+#include "modes/ItemActions.h"
 #include "modes/Mode.h"
 #include "platform/Desktop.h"
 #include "platform/FileActions.h"

@@ -96,7 +96,7 @@ void TfrmMain::FinishScan(TScanOutcome outcome)
             QMessageBox::critical(this, QCoreApplication::applicationName(),
                                   Translate(u"Scan failed: ") + kLineBreak + outcome.Err);
         SetStatus(Translate(u"Ready"));
-        for (ModePage *page : FPages)
+        for (TModePage *page : FPages)
             page->Canvas()->Invalidate();
     } else {
         try {
@@ -188,7 +188,7 @@ void TfrmMain::LayOutHiddenPages()
     const QWidget *shown = PageControl1->currentWidget();
     if (!shown)
         return;
-    for (ModePage *page : FPages)
+    for (TModePage *page : FPages)
         if (page != shown)
             page->LayOutHidden(shown->size());
 }
@@ -197,14 +197,14 @@ void TfrmMain::WaitForCanvases()
 {
     const auto building = [this] {
         return std::any_of(FPages.begin(), FPages.end(),
-                           [](const ModePage *page) { return page->Canvas()->IsBuilding(); });
+                           [](const TModePage *page) { return page->Canvas()->IsBuilding(); });
     };
     while (building()) {
         QCoreApplication::processEvents();
         FState.CheckCancelled();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (ModePage *page : FPages)
+    for (TModePage *page : FPages)
         if (const std::exception_ptr error = page->Canvas()->TakeBuildError())
             std::rethrow_exception(error);
 }

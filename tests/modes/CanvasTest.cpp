@@ -2,7 +2,7 @@
 // the painted treemaps, tooltips on hover, the click rule, rebuilding on resize,
 // the status line of a selection, and a row clicked while a layout is built.
 #include "ScanFixture.h"
-#include "modes/CanvasModes.h"
+#include "modes/CanvasBehaviours.h"
 #include "treemap/Treemap.h"
 #include "widgets/TreeNodes.h"
 
@@ -85,9 +85,9 @@ TEST_F(ScanFixture, CanvasesShowTheEmptyStateUntilAResultArrives)
     ScanFolder(empty.Path());
     ShowPage(*frame, 1, OnlyFiles().PaintBox1);
     EXPECT_EQ(OnlyFiles().PaintBox1->Buffer().pixel(0, 0), frame->palette().window().color().rgb());
-    EXPECT_FALSE(OnlyFiles().PaintBox1->Mode()->HasData());
-    EXPECT_TRUE(OnlyFolders().PaintBox2->Mode()->HasData());
-    EXPECT_TRUE(FilesInFolders().PaintBox3->Mode()->HasData());
+    EXPECT_FALSE(OnlyFiles().PaintBox1->Behaviour()->HasData());
+    EXPECT_TRUE(OnlyFolders().PaintBox2->Behaviour()->HasData());
+    EXPECT_TRUE(FilesInFolders().PaintBox3->Behaviour()->HasData());
 }
 
 TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
@@ -132,7 +132,7 @@ TEST_F(ScanFixture, HoverShowsPathAndSizeAndClicksSelect)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, Centre(big->Rect));
     const QTreeWidgetItem *row = OnlyFiles().lvFiles->currentItem();
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(TOnlyFilesView::colFullPath), t.Path() + "/y.bin");
+    EXPECT_EQ(row->text(TOnlyFilesMode::colFullPath), t.Path() + "/y.bin");
     EXPECT_TRUE(row->isSelected());
     EXPECT_TRUE(OnlyFiles().Layout().IsSelected(big));
 }

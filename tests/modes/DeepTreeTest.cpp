@@ -2,9 +2,9 @@
 // window: what the user does on them costs time and memory linear in the depth,
 // and nothing overflows the stack. The trees are made in memory and shown
 // through the window's entry point for finished results.
+#include "ModeTestSupport.h"
 #include "ScanFixture.h"
-#include "ViewsTestSupport.h"
-#include "modes/DuplicatesView.h"
+#include "modes/DuplicatesMode.h"
 #include "treemap/Treemap.h"
 #include "widgets/ExpandAllGuard.h"
 #include "widgets/Formatting.h"
@@ -16,7 +16,7 @@
 #include <memory>
 #include <unistd.h>
 
-using namespace views7test;
+using namespace modetest;
 using qs::test::TempTree;
 
 namespace {

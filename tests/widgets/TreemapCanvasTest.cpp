@@ -15,7 +15,7 @@ namespace {
 
 // A mode that records its builds (where each was filled and when it was adopted)
 // and paints one colour.
-class RecordingMode : public ICanvasMode
+class RecordingBehaviour : public ICanvasBehaviour
 {
 public:
     bool HasData() const override { return true; }
@@ -24,7 +24,7 @@ public:
         class Build : public ILayoutBuild
         {
         public:
-            Build(RecordingMode &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
+            Build(RecordingBehaviour &mode, const TRect &rect) : FMode(mode), FRect(rect) {}
             void Run() override { FMode.builds.push_back(FRect); }
             void Adopt() override
             {
@@ -32,7 +32,7 @@ public:
             }
 
         private:
-            RecordingMode &FMode;
+            RecordingBehaviour &FMode;
             TRect FRect;
         };
         return std::make_unique<Build>(*this, rect);
@@ -54,8 +54,8 @@ TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithA
     canvas.resize(200, 100);
     canvas.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    RecordingMode mode;
-    canvas.SetMode(&mode);
+    RecordingBehaviour mode;
+    canvas.SetBehaviour(&mode);
     mode.builds.erase(mode.builds.begin(), mode.builds.end() - 1);
     ASSERT_EQ(mode.builds.size(), 1u);
     EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 200, 100}));
@@ -100,8 +100,8 @@ TEST(TreemapCanvas, WithAPoolAResizeBuildsOnAWorkerAndTheSameSizeBuildsNothing)
     canvas.resize(200, 100);
     canvas.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    RecordingMode mode;
-    canvas.SetMode(&mode);
+    RecordingBehaviour mode;
+    canvas.SetBehaviour(&mode);
     QThreadPool pool;
     canvas.SetBuildPool(&pool);
     const size_t before = mode.builds.size();
@@ -131,5 +131,5 @@ TEST(TreemapCanvas, WithAPoolAResizeBuildsOnAWorkerAndTheSameSizeBuildsNothing)
     QTest::qWait(20);
     EXPECT_FALSE(canvas.IsBuilding());
     EXPECT_EQ(mode.events.back(), "adopt 300");
-    canvas.SetMode(nullptr);
+    canvas.SetBehaviour(nullptr);
 }

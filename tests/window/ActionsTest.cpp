@@ -5,8 +5,8 @@
 // real files inside the test's own temporary folder.
 #include "ActionsFixture.h"
 #include "TestSupport.h"
-#include "modes/CanvasModes.h"
-#include "modes/FileActions.h"
+#include "modes/CanvasBehaviours.h"
+#include "modes/ItemActions.h"
 #include "platform/FileActions.h"
 #include "treemap/DupGroup.h"
 #include "treemap/PathKeys.h"
@@ -497,7 +497,7 @@ void DoubleClick(TTreemapCanvas *canvas, QPoint at)
 
 // A point of the canvas where the mode's hit test gives `item` (null: no item).
 // (0, 0) is left out: QTest reads it as "the centre".
-std::optional<QPoint> SpotOf(const TTreemapCanvas *canvas, const ICanvasMode &mode,
+std::optional<QPoint> SpotOf(const TTreemapCanvas *canvas, const ICanvasBehaviour &mode,
                              const void *item)
 {
     for (int y = 0; y < canvas->height(); ++y)
@@ -512,7 +512,8 @@ std::optional<QPoint> SpotOf(const TTreemapCanvas *canvas, const ICanvasMode &mo
 TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
 {
     // Double-clicks on the spot of `item` of the canvas; false when it has none.
-    const auto doubleClick = [](TTreemapCanvas *canvas, const ICanvasMode &mode, const void *item) {
+    const auto doubleClick = [](TTreemapCanvas *canvas, const ICanvasBehaviour &mode,
+                                const void *item) {
         const std::optional<QPoint> spot = SpotOf(canvas, mode, item);
         if (spot)
             DoubleClick(canvas, *spot);
@@ -523,14 +524,14 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     ShowPage(Page(TModeId::OnlyFiles));
     OnlyFiles().PaintBox1->Rebuild();
     const TTreemapItem *largest = OnlyFiles().Layout().GetItemByPath(P("a/two.bin"));
-    ASSERT_TRUE(doubleClick(OnlyFiles().PaintBox1, *OnlyFiles().PaintBox1->Mode(), largest));
+    ASSERT_TRUE(doubleClick(OnlyFiles().PaintBox1, *OnlyFiles().PaintBox1->Behaviour(), largest));
     EXPECT_EQ(desktop.revealed, QStringList{P("a/two.bin")});
 
     // "Only Folders": the clicked folder opens.
     ShowPage(Page(TModeId::OnlyFolders));
     OnlyFolders().PaintBox2->Rebuild();
     ASSERT_TRUE(
-        doubleClick(OnlyFolders().PaintBox2, *OnlyFolders().PaintBox2->Mode(), Folder("b")));
+        doubleClick(OnlyFolders().PaintBox2, *OnlyFolders().PaintBox2->Behaviour(), Folder("b")));
     EXPECT_EQ(OnlyFolders().FSelectedFolder, Folder("b"));
     EXPECT_EQ(desktop.opened, QStringList{P("b")});
 
@@ -540,7 +541,7 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     FilesInFolders().PaintBox3->Rebuild();
     desktop.opened.clear();
     desktop.revealed.clear();
-    const ICanvasMode &hier = *FilesInFolders().PaintBox3->Mode();
+    const ICanvasBehaviour &hier = *FilesInFolders().PaintBox3->Behaviour();
     ASSERT_TRUE(doubleClick(FilesInFolders().PaintBox3, hier,
                             FilesInFolders().Layout().GetItemByPath(P("b/sub"))));
     EXPECT_EQ(desktop.opened, QStringList{P("b/sub")});
@@ -554,7 +555,7 @@ TEST_F(ActionsFixture, DoubleClicksOnTheCanvasesShowTheClickedItem)
     ShowPage(Page(TModeId::Duplicates));
     Duplicates().PaintBox4->Rebuild();
     desktop.revealed.clear();
-    ASSERT_TRUE(doubleClick(Duplicates().PaintBox4, *Duplicates().PaintBox4->Mode(),
+    ASSERT_TRUE(doubleClick(Duplicates().PaintBox4, *Duplicates().PaintBox4->Behaviour(),
                             Duplicates().Layout().GetItemByPath(P("b/one.TXT"))));
     EXPECT_EQ(desktop.revealed, QStringList{P("b/one.TXT")});
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "modes/DuplicatesView.h"
-#include "modes/FilesInFoldersView.h"
-#include "modes/OnlyFilesView.h"
-#include "modes/OnlyFoldersView.h"
+#include "modes/DuplicatesMode.h"
+#include "modes/FilesInFoldersMode.h"
+#include "modes/OnlyFilesMode.h"
+#include "modes/OnlyFoldersMode.h"
 #include "translation/translation.h"
 #include "widgets/ModePage.h"
 #include "widgets/TreemapCanvas.h"
@@ -25,21 +25,21 @@ template <class View> View &ModeView(const TfrmMain &frame, TModeId id)
 {
     return static_cast<View &>(frame.Mode(id));
 }
-inline TFilesInFoldersView &FilesInFolders(const TfrmMain &f)
+inline TFilesInFoldersMode &FilesInFolders(const TfrmMain &f)
 {
-    return ModeView<TFilesInFoldersView>(f, TModeId::FilesInFolders);
+    return ModeView<TFilesInFoldersMode>(f, TModeId::FilesInFolders);
 }
-inline TOnlyFilesView &OnlyFiles(const TfrmMain &f)
+inline TOnlyFilesMode &OnlyFiles(const TfrmMain &f)
 {
-    return ModeView<TOnlyFilesView>(f, TModeId::OnlyFiles);
+    return ModeView<TOnlyFilesMode>(f, TModeId::OnlyFiles);
 }
-inline TOnlyFoldersView &OnlyFolders(const TfrmMain &f)
+inline TOnlyFoldersMode &OnlyFolders(const TfrmMain &f)
 {
-    return ModeView<TOnlyFoldersView>(f, TModeId::OnlyFolders);
+    return ModeView<TOnlyFoldersMode>(f, TModeId::OnlyFolders);
 }
-inline TDuplicatesView &Duplicates(const TfrmMain &f)
+inline TDuplicatesMode &Duplicates(const TfrmMain &f)
 {
-    return ModeView<TDuplicatesView>(f, TModeId::Duplicates);
+    return ModeView<TDuplicatesMode>(f, TModeId::Duplicates);
 }
 // A View > Mode entry by its name ("OnlyFiles1").
 inline QAction *ModeEntry(const TfrmMain &f, const char *name)
@@ -71,11 +71,11 @@ protected:
     // Loads the table as the program start does and makes a new, shown window.
     void Start();
 
-    TFilesInFoldersView &FilesInFolders() const { return ::FilesInFolders(*frame); }
-    TOnlyFilesView &OnlyFiles() const { return ::OnlyFiles(*frame); }
-    TOnlyFoldersView &OnlyFolders() const { return ::OnlyFolders(*frame); }
-    TDuplicatesView &Duplicates() const { return ::Duplicates(*frame); }
-    ModePage *Page(TModeId id) const { return &frame->Page(id); }
+    TFilesInFoldersMode &FilesInFolders() const { return ::FilesInFolders(*frame); }
+    TOnlyFilesMode &OnlyFiles() const { return ::OnlyFiles(*frame); }
+    TOnlyFoldersMode &OnlyFolders() const { return ::OnlyFolders(*frame); }
+    TDuplicatesMode &Duplicates() const { return ::Duplicates(*frame); }
+    TModePage *Page(TModeId id) const { return &frame->Page(id); }
 
     QTemporaryDir dir{TestTempBase() + "/window-XXXXXX"};
     QString tablePath;

@@ -364,11 +364,11 @@ TEST_F(Frame, SideListsShareTheLowerPanelsAsTheWindowWidthSays)
         QApplication::processEvents();
     }
     const int half = qMax(200, frame->width() / 2);
-    for (ModePage *page : {Page(TModeId::FilesInFolders), Page(TModeId::OnlyFiles)}) {
+    for (TModePage *page : {Page(TModeId::FilesInFolders), Page(TModeId::OnlyFiles)}) {
         const int panel = page->LowerPanel()->width();
         EXPECT_EQ(page->SideList()->width(), qMax(160, panel - 6 - half));
     }
-    for (ModePage *page : {Page(TModeId::OnlyFolders), Page(TModeId::Duplicates)}) {
+    for (TModePage *page : {Page(TModeId::OnlyFolders), Page(TModeId::Duplicates)}) {
         const int panel = page->LowerPanel()->width();
         EXPECT_EQ(page->SideList()->width(), qMax(200, panel / 2));
     }
@@ -419,7 +419,7 @@ TEST_F(FrameSizes, EveryPageShowsItsLowerPanelAtItsHeightFromTheFirstShow)
         for (int page = 0; page < 4; ++page) {
             ClickTab(frame->PageControl1, page);
             QApplication::processEvents();
-            ModePage *shown = Page(TModeId(page));
+            TModePage *shown = Page(TModeId(page));
             // Where the page is too low for it, the canvas keeps 200 pixels, or
             // half the page on a page lower than 400.
             const int room = shown->height() - shown->PageSplitter()->handleWidth();

@@ -70,7 +70,7 @@ protected:
         list->clearSelection();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = list->topLevelItem(i);
-            if (row->text(TOnlyFilesView::colFullPath) == path)
+            if (row->text(TOnlyFilesMode::colFullPath) == path)
                 list->setCurrentItem(row);
         }
         ASSERT_EQ(frame->GetSelectedPaths(), QStringList{path});

@@ -1,8 +1,8 @@
 // The "Only Folders" page driven as a user drives it: the folders tree in size
 // order, the legend with its colours and shares, and the tree, the legend and
 // the canvas selecting one folder together.
-#include "modes/OnlyFoldersView.h"
-#include "ViewsFixture.h"
+#include "modes/OnlyFoldersMode.h"
+#include "ModesFixture.h"
 #include "treemap/Treemap.h"
 #include "widgets/TreeNodes.h"
 
@@ -10,7 +10,7 @@ using qs::test::TempTree;
 
 namespace {
 
-constexpr int kPercent = TOnlyFoldersView::colPercent;
+constexpr int kPercent = TOnlyFoldersMode::colPercent;
 
 QColor ToQColor(TColor c)
 {
@@ -19,7 +19,7 @@ QColor ToQColor(TColor c)
 
 } // namespace
 
-class OnlyFoldersView : public ViewsFixture
+class OnlyFoldersMode : public ModesFixture
 {
 protected:
     // Folders of 30, 50 and 20 bytes; "b" holds "sub" of 10 bytes; a file of
@@ -61,7 +61,7 @@ protected:
     TempTree tree;
 };
 
-TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
+TEST_F(OnlyFoldersMode, TreeAndLegendListFoldersLargestFirst)
 {
     ScanThreeFolders();
     QTreeWidget *folders = OnlyFolders().tvFolders;
@@ -96,7 +96,7 @@ TEST_F(OnlyFoldersView, TreeAndLegendListFoldersLargestFirst)
     }
 }
 
-TEST_F(OnlyFoldersView, LegendRowSelectsAndExpandsTheFoldersNode)
+TEST_F(OnlyFoldersMode, LegendRowSelectsAndExpandsTheFoldersNode)
 {
     ScanThreeFolders();
     QTreeWidget *legend = OnlyFolders().lvFilesOfSelectedFolder;
@@ -117,7 +117,7 @@ TEST_F(OnlyFoldersView, LegendRowSelectsAndExpandsTheFoldersNode)
     EXPECT_TRUE(b->isExpanded());
 }
 
-TEST_F(OnlyFoldersView, CanvasClicksSelectTheFoldersNodeOrTheFolderItself)
+TEST_F(OnlyFoldersMode, CanvasClicksSelectTheFoldersNodeOrTheFolderItself)
 {
     ScanThreeFolders();
     ClickCanvas(OnlyFolders().PaintBox2, RectOf(Folder("a")));
@@ -139,7 +139,7 @@ TEST_F(OnlyFoldersView, CanvasClicksSelectTheFoldersNodeOrTheFolderItself)
     EXPECT_EQ(Column(OnlyFolders().lvFilesOfSelectedFolder, 0), QStringList({"b", "a", "c"}));
 }
 
-TEST_F(OnlyFoldersView, ProgressEveryTwoHundredFolders)
+TEST_F(OnlyFoldersMode, ProgressEveryTwoHundredFolders)
 {
     struct Case
     {

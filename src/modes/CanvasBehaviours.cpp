@@ -1,4 +1,4 @@
-#include "CanvasModes.h"
+#include "CanvasBehaviours.h"
 
 #include "widgets/Formatting.h"
 #include "widgets/VisibleText.h"

@@ -2,14 +2,14 @@
 // folder/file tree, clicks on the canvas that open the tree to a file or folder,
 // the extension list that selects file rectangles, and the status line of a
 // tree selection.
+#include "ModeTestSupport.h"
 #include "ScanFixture.h"
-#include "ViewsTestSupport.h"
 #include "treemap/Treemap.h"
 #include "widgets/Formatting.h"
 #include "widgets/TreeNodes.h"
 
 using qs::test::TempTree;
-using namespace views7test;
+using namespace modetest;
 
 namespace {
 

@@ -22,13 +22,13 @@ class QItemSelection;
 class QTreeWidget;
 class TDupItem;
 class TDupTreemapLayout;
-class TDuplicatesCanvasMode;
+class TDuplicatesBehaviour;
 class TTreemapCanvas;
 
-class TDuplicatesView : public QObject, public IMode
+class TDuplicatesMode : public QObject, public IMode
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TDuplicatesView)
+    Q_DISABLE_COPY_MOVE(TDuplicatesMode)
 
 public:
     // A group shows at most this many file nodes, then one "more files" node.
@@ -36,8 +36,8 @@ public:
     // File nodes added between two looks at pending messages.
     static constexpr int kFileNodesPerStep = 150;
 
-    explicit TDuplicatesView(const TModeContext &context);
-    ~TDuplicatesView() override;
+    explicit TDuplicatesMode(const TModeContext &context);
+    ~TDuplicatesMode() override;
 
     std::vector<TPipelineStage> Stages() override;
     void Clear() override;
@@ -75,7 +75,7 @@ private:
     const TScanResult &FResult;
     TRunState &FState;
     IStatusSink &FStatus;
-    const TFileActions &FActions;
+    const TItemActions &FActions;
     const TOffThreadStarter &FStartOffThread;
     // The grouping while it runs: it reads the result's file list, so `Clear`
     // stops it and waits for it before the result goes.
@@ -83,5 +83,5 @@ private:
     std::shared_ptr<TGrouping> FGrouping;
     TDuplicates FDupes;
     TSystemIcons FIcons;
-    std::unique_ptr<TDuplicatesCanvasMode> FCanvasMode;
+    std::unique_ptr<TDuplicatesBehaviour> FBehaviour;
 };

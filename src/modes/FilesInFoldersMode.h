@@ -22,19 +22,19 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDirNode;
 class TFileLeaf;
-class TFilesInFoldersCanvasMode;
+class TFilesInFoldersBehaviour;
 class THierItem;
 class THierTreemapLayout;
 class TTreemapCanvas;
 
-class TFilesInFoldersView : public QObject, public IMode
+class TFilesInFoldersMode : public QObject, public IMode
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TFilesInFoldersView)
+    Q_DISABLE_COPY_MOVE(TFilesInFoldersMode)
 
 public:
-    explicit TFilesInFoldersView(const TModeContext &context);
-    ~TFilesInFoldersView() override;
+    explicit TFilesInFoldersMode(const TModeContext &context);
+    ~TFilesInFoldersMode() override;
 
     std::vector<TPipelineStage> Stages() override;
     void Clear() override;
@@ -83,8 +83,8 @@ private:
     const TScanResult &FResult;
     TRunState &FState;
     IStatusSink &FStatus;
-    const TFileActions &FActions;
+    const TItemActions &FActions;
     const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
-    std::unique_ptr<TFilesInFoldersCanvasMode> FCanvasMode;
+    std::unique_ptr<TFilesInFoldersBehaviour> FBehaviour;
 };

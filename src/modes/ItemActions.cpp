@@ -1,4 +1,4 @@
-#include "FileActions.h"
+#include "ItemActions.h"
 
 #include "platform/Desktop.h"
 #include "scan/ScanModel.h"
@@ -78,12 +78,12 @@ bool OpenFolderAndSelect(const QString &Path)
     return !Path.isEmpty() && Desktop().OpenFolderAndSelect(Path);
 }
 
-void TFileActions::Open(const QString &path) const
+void TItemActions::Open(const QString &path) const
 {
     Desktop().OpenItem(path);
 }
 
-void TFileActions::Reveal(const QString &path) const
+void TItemActions::Reveal(const QString &path) const
 {
     OpenFolderAndSelect(path);
 }

@@ -21,16 +21,16 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDirNode;
 class TFolderTreemapLayout;
-class TFoldersCanvasMode;
+class TFoldersBehaviour;
 class TTreemapCanvas;
 
-class TOnlyFoldersView : public QObject, public IMode
+class TOnlyFoldersMode : public QObject, public IMode
 {
-    Q_DISABLE_COPY_MOVE(TOnlyFoldersView)
+    Q_DISABLE_COPY_MOVE(TOnlyFoldersMode)
 
 public:
-    explicit TOnlyFoldersView(const TModeContext &context);
-    ~TOnlyFoldersView() override;
+    explicit TOnlyFoldersMode(const TModeContext &context);
+    ~TOnlyFoldersMode() override;
 
     // Columns of the legend.
     enum { colFolder, colColor, colBytes, colPercent, colFiles };
@@ -78,11 +78,11 @@ private:
     const TScanResult &FResult;
     TRunState &FState;
     IStatusSink &FStatus;
-    const TFileActions &FActions;
+    const TItemActions &FActions;
     const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     QIcon FFolderIcon;
-    std::unique_ptr<TFoldersCanvasMode> FCanvasMode;
+    std::unique_ptr<TFoldersBehaviour> FBehaviour;
     // Set while the legend reports a selection change of its own rows: the
     // legend's refill then waits until that report has returned.
     bool FInLegendSelect = false;

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-class ViewsFixture : public ScanFixture
+class ModesFixture : public ScanFixture
 {
 protected:
     // Keeps every text the views and the pipeline write to the status line.

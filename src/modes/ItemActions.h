@@ -39,7 +39,7 @@ const TDirNode *FindFolder(const TDirNode *root, const QString &path);
 
 // What a mode's canvas double-click does with an item: open it (a file with its
 // application, a folder in the file manager), or show it selected in its folder.
-class TFileActions
+class TItemActions
 {
 public:
     void Open(const QString &path) const;

@@ -19,18 +19,18 @@
 class QItemSelection;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TLargestFilesCanvasMode;
+class TLargestFilesBehaviour;
 class TTreemapCanvas;
 class TTreemapItem;
 class TTreemapLayout;
 
-class TOnlyFilesView : public QObject, public IMode
+class TOnlyFilesMode : public QObject, public IMode
 {
-    Q_DISABLE_COPY_MOVE(TOnlyFilesView)
+    Q_DISABLE_COPY_MOVE(TOnlyFilesMode)
 
 public:
-    explicit TOnlyFilesView(const TModeContext &context);
-    ~TOnlyFilesView() override;
+    explicit TOnlyFilesMode(const TModeContext &context);
+    ~TOnlyFilesMode() override;
 
     // Columns of `lvFiles` and `lvExt` (the full path is the hidden last column).
     enum { colName, colPath, colSize, colPercent, colModified, colFullPath };
@@ -75,8 +75,8 @@ private:
     const TScanResult &FResult;
     TRunState &FState;
     IStatusSink &FStatus;
-    const TFileActions &FActions;
+    const TItemActions &FActions;
     const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
-    std::unique_ptr<TLargestFilesCanvasMode> FCanvasMode;
+    std::unique_ptr<TLargestFilesBehaviour> FBehaviour;
 };

@@ -1,7 +1,7 @@
-#include "OnlyFilesView.h"
+#include "OnlyFilesMode.h"
 
-#include "CanvasModes.h"
-#include "FileActions.h"
+#include "CanvasBehaviours.h"
+#include "ItemActions.h"
 #include "SyncingScope.h"
 #include "platform/Clock.h"
 #include "platform/TextKeys.h"
@@ -34,7 +34,7 @@ const ColumnSpec kFilesColumns[] = {
     {TranslateLater(u"Size"), 95},      {TranslateLater(u"Percentage"), 90},
     {TranslateLater(u"Modified"), 145}, {TranslateLater(u"FullPath"), 0},
 };
-static_assert(std::size(kFilesColumns) == TOnlyFilesView::colFullPath + 1);
+static_assert(std::size(kFilesColumns) == TOnlyFilesMode::colFullPath + 1);
 const ColumnSpec kExtColumns[] = {
     {TranslateLater(u"Extension"), 120}, {TranslateLater(u"Color"), 70},
     {TranslateLater(u"Bytes"), 120},     {TranslateLater(u"Percentage"), 90},
@@ -122,7 +122,7 @@ class TFileRow : public QTreeWidgetItem
 {
 public:
     TFileRow(TFileLeaf *leaf, const qint64 &totalBytes, TSystemIcons &icons)
-        : QTreeWidgetItem(QStringList(TOnlyFilesView::colFullPath + 1)), FLeaf(leaf),
+        : QTreeWidgetItem(QStringList(TOnlyFilesMode::colFullPath + 1)), FLeaf(leaf),
           FTotalBytes(totalBytes), FIcons(icons)
     {
         SetFileNode(this, leaf);
@@ -132,22 +132,22 @@ public:
         const TFileLeaf *leaf = FLeaf;
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             switch (column) {
-            case TOnlyFilesView::colName:
+            case TOnlyFilesMode::colName:
                 return leaf->Name();
-            case TOnlyFilesView::colPath:
-                return TOnlyFilesView::FolderOfPath(leaf->FullPath());
-            case TOnlyFilesView::colSize:
+            case TOnlyFilesMode::colPath:
+                return TOnlyFilesMode::FolderOfPath(leaf->FullPath());
+            case TOnlyFilesMode::colSize:
                 return FormatBytes(leaf->Size);
-            case TOnlyFilesView::colPercent:
+            case TOnlyFilesMode::colPercent:
                 return FormatPercent(leaf->Size, FTotalBytes);
-            case TOnlyFilesView::colModified:
-                return TOnlyFilesView::FormatModified(leaf->GetModifiedDateTime());
-            case TOnlyFilesView::colFullPath:
+            case TOnlyFilesMode::colModified:
+                return TOnlyFilesMode::FormatModified(leaf->GetModifiedDateTime());
+            case TOnlyFilesMode::colFullPath:
                 return leaf->FullPath();
             default:
                 break;
             }
-        } else if (role == Qt::DecorationRole && column == TOnlyFilesView::colName) {
+        } else if (role == Qt::DecorationRole && column == TOnlyFilesMode::colName) {
             if (FIcon.isNull())
                 FIcon = FIcons.GetSysIconIndex(leaf->Name(), false);
             return FIcon;
@@ -165,11 +165,11 @@ private:
 } // namespace
 
 // Every file of the result, laid out by size.
-class TLargestFilesCanvasMode final : public TSelectingCanvasMode<TTreemapLayout, TTreemapItem>
+class TLargestFilesBehaviour final : public TSelectingBehaviour<TTreemapLayout, TTreemapItem>
 {
 public:
-    TLargestFilesCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
-        : TSelectingCanvasMode(canvas), FResult(result)
+    TLargestFilesBehaviour(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingBehaviour(canvas), FResult(result)
     {
     }
     bool HasData() const override { return !FResult.FAllFiles.empty(); }
@@ -184,11 +184,11 @@ private:
     const TScanResult &FResult;
 };
 
-TOnlyFilesView::TOnlyFilesView(const TModeContext &context)
+TOnlyFilesMode::TOnlyFilesMode(const TModeContext &context)
     : lvFiles(context.Page.MainView()), lvExt(context.Page.SideList()),
       PaintBox1(context.Page.Canvas()), FResult(context.Result), FState(context.State),
       FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
-      FCanvasMode(std::make_unique<TLargestFilesCanvasMode>(*PaintBox1, FResult))
+      FBehaviour(std::make_unique<TLargestFilesBehaviour>(*PaintBox1, FResult))
 {
     TSystemIcons::InitSystemImageList();
     const int dpi = ScreenDpi(lvFiles);
@@ -216,29 +216,29 @@ TOnlyFilesView::TOnlyFilesView(const TModeContext &context)
                     return ExtSelectionChanged(selected, deselected);
                 PaintBox1->WhenBuilt([this] { lvExtSelectItem(nullptr, true); });
             });
-    FCanvasMode->OnClicked = [this](const TTreemapItem *item, Qt::KeyboardModifiers shift) {
+    FBehaviour->OnClicked = [this](const TTreemapItem *item, Qt::KeyboardModifiers shift) {
         PaintBox1MouseDown(item, shift);
     };
-    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
     PaintBox1->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox1->SetMode(FCanvasMode.get());
+    PaintBox1->SetBehaviour(FBehaviour.get());
 }
 
-TOnlyFilesView::~TOnlyFilesView()
+TOnlyFilesMode::~TOnlyFilesMode()
 {
-    // The rows use the icons and the delegate this view; both go with it.
+    // The rows use the icons and the delegate of this mode; both go with it.
     lvExt->setItemDelegateForColumn(colColor, nullptr);
     lvFiles->clear();
     lvExt->clear();
-    PaintBox1->SetMode(nullptr);
+    PaintBox1->SetBehaviour(nullptr);
 }
 
-TTreemapLayout &TOnlyFilesView::Layout() const
+TTreemapLayout &TOnlyFilesMode::Layout() const
 {
-    return FCanvasMode->GetLayout();
+    return FBehaviour->GetLayout();
 }
 
-std::vector<TPipelineStage> TOnlyFilesView::Stages()
+std::vector<TPipelineStage> TOnlyFilesMode::Stages()
 {
     // After the window's flat file lists (10, 20), before the folders (40). The
     // canvas's build, the longest of the pipeline, starts first and runs on a
@@ -252,7 +252,7 @@ std::vector<TPipelineStage> TOnlyFilesView::Stages()
              }}};
 }
 
-void TOnlyFilesView::Clear()
+void TOnlyFilesMode::Clear()
 {
     PaintBox1->AbandonBuild();
     lvFiles->clear();
@@ -262,7 +262,7 @@ void TOnlyFilesView::Clear()
     PaintBox1->Invalidate();
 }
 
-TSelectionInfo TOnlyFilesView::SelectionInfo() const
+TSelectionInfo TOnlyFilesMode::SelectionInfo() const
 {
     TSelectionInfo info;
     const std::vector<int> rows = SelectedRows(lvFiles);
@@ -277,7 +277,7 @@ TSelectionInfo TOnlyFilesView::SelectionInfo() const
     return info;
 }
 
-QStringList TOnlyFilesView::SelectedPaths() const
+QStringList TOnlyFilesMode::SelectedPaths() const
 {
     // The hidden full-path cell of each selected row, in list order.
     QStringList paths;
@@ -289,25 +289,25 @@ QStringList TOnlyFilesView::SelectedPaths() const
     return paths;
 }
 
-void TOnlyFilesView::CanvasDoubleClick()
+void TOnlyFilesMode::CanvasDoubleClick()
 {
     if (const TTreemapItem *item = Layout().Primary())
         FActions.Reveal(item->FullPath());
 }
 
-void TOnlyFilesView::Retranslate()
+void TOnlyFilesMode::Retranslate()
 {
     RetitleColumns(lvFiles, kFilesColumns);
     RetitleColumns(lvExt, kExtColumns);
 }
 
-void TOnlyFilesView::ItemsRemoved()
+void TOnlyFilesMode::ItemsRemoved()
 {
     Layout().ClearSelection();
     PaintBox1->Invalidate();
 }
 
-QString TOnlyFilesView::FolderOfPath(const QString &fullPath)
+QString TOnlyFilesMode::FolderOfPath(const QString &fullPath)
 {
     const qsizetype slash = fullPath.lastIndexOf(u'/');
     if (slash < 0)
@@ -315,7 +315,7 @@ QString TOnlyFilesView::FolderOfPath(const QString &fullPath)
     return slash == 0 ? QStringLiteral("/") : fullPath.left(slash);
 }
 
-QString TOnlyFilesView::FormatModified(double dateTime)
+QString TOnlyFilesMode::FormatModified(double dateTime)
 {
     qs::platform::DateTimeFields f;
     if (dateTime <= 0 || !qs::platform::DecodeDateTime(dateTime, f))
@@ -325,7 +325,7 @@ QString TOnlyFilesView::FormatModified(double dateTime)
            QString::asprintf("%02d", f.minute);
 }
 
-void TOnlyFilesView::PopulateLargestFiles()
+void TOnlyFilesMode::PopulateLargestFiles()
 {
     QTreeWidget *list = lvFiles;
     const std::vector<TFileLeaf *> &files = FResult.FDisplayFiles;
@@ -373,7 +373,7 @@ void TOnlyFilesView::PopulateLargestFiles()
     }
 }
 
-void TOnlyFilesView::PopulateExtList()
+void TOnlyFilesMode::PopulateExtList()
 {
     QTreeWidget *list = lvExt;
     const TBatchUpdate batch(list);
@@ -429,7 +429,7 @@ void TOnlyFilesView::PopulateExtList()
     list->addTopLevelItems(rows);
 }
 
-void TOnlyFilesView::SyncTreemapFromFileList()
+void TOnlyFilesMode::SyncTreemapFromFileList()
 {
     if (FState.FSyncing)
         return;
@@ -441,7 +441,7 @@ void TOnlyFilesView::SyncTreemapFromFileList()
     PaintBox1->Invalidate();
 }
 
-void TOnlyFilesView::SyncFromExtSelection()
+void TOnlyFilesMode::SyncFromExtSelection()
 {
     if (FState.FSyncing)
         return;
@@ -484,7 +484,7 @@ void TOnlyFilesView::SyncFromExtSelection()
     PaintBox1->Invalidate();
 }
 
-void TOnlyFilesView::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
+void TOnlyFilesMode::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
 {
     if (!selected || FState.ShuttingDown || FState.FSyncing || !item)
         return;
@@ -502,14 +502,14 @@ void TOnlyFilesView::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
     FStatus.SelectionChanged();
 }
 
-void TOnlyFilesView::lvExtSelectItem(QTreeWidgetItem *, bool)
+void TOnlyFilesMode::lvExtSelectItem(QTreeWidgetItem *, bool)
 {
     if (FState.ShuttingDown)
         return;
     SyncFromExtSelection();
 }
 
-void TOnlyFilesView::FilesSelectionChanged(const QItemSelection &selected,
+void TOnlyFilesMode::FilesSelectionChanged(const QItemSelection &selected,
                                            const QItemSelection &deselected)
 {
     // One call for the whole change: the rule reads the list's selection as it
@@ -520,7 +520,7 @@ void TOnlyFilesView::FilesSelectionChanged(const QItemSelection &selected,
         lvFilesSelectItem(lost, false);
 }
 
-void TOnlyFilesView::ExtSelectionChanged(const QItemSelection &selected,
+void TOnlyFilesMode::ExtSelectionChanged(const QItemSelection &selected,
                                          const QItemSelection &deselected)
 {
     if (QTreeWidgetItem *item = FirstItemOf(lvExt, selected))
@@ -529,7 +529,7 @@ void TOnlyFilesView::ExtSelectionChanged(const QItemSelection &selected,
         lvExtSelectItem(lost, false);
 }
 
-void TOnlyFilesView::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardModifiers shift)
+void TOnlyFilesMode::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardModifiers shift)
 {
     if (!item)
         return;

@@ -1,4 +1,4 @@
-// The building blocks of the modes' canvas modes: a canvas mode that owns its
+// The building blocks of the modes' canvas behaviours: a behaviour that owns its
 // layout, and the click rule that three of the four modes share.
 //
 // The shared click rule: a click on an item toggles it with Ctrl held and
@@ -16,14 +16,14 @@
 // The canvas text of an item: its full path, a line break, its formatted size.
 QString CanvasToolTip(const QString &fullPath, qint64 size);
 
-// A canvas mode that owns its layout and builds new ones apart from it. A mode
-// says in `Fill` how a layout is laid out for a rectangle; `Fill` may run on a
+// A canvas behaviour that owns its layout and builds new ones apart from it. A
+// mode's behaviour says in `Fill` how a layout is laid out for a rectangle; `Fill` may run on a
 // worker thread and reads only what stays unchanged while a result is shown (the
 // result, the mode's own finished data), never the shown layout.
-template <typename Layout> class TLayoutCanvasMode : public ICanvasMode
+template <typename Layout> class TLayoutBehaviour : public ICanvasBehaviour
 {
 public:
-    explicit TLayoutCanvasMode(TTreemapCanvas &canvas) : FCanvas(canvas) {}
+    explicit TLayoutBehaviour(TTreemapCanvas &canvas) : FCanvas(canvas) {}
 
     // The layout the canvas shows.
     Layout &GetLayout() const { return *FLayout; }
@@ -55,7 +55,7 @@ private:
     class TBuild final : public ILayoutBuild
     {
     public:
-        TBuild(TLayoutCanvasMode &mode, const TRect &rect) : FMode(mode), FRect(rect)
+        TBuild(TLayoutBehaviour &mode, const TRect &rect) : FMode(mode), FRect(rect)
         {
             // A layout holds about as many items per pixel at any size: one for
             // a new size expects the shown one's count scaled to its area.
@@ -77,7 +77,7 @@ private:
         }
 
     private:
-        TLayoutCanvasMode &FMode;
+        TLayoutBehaviour &FMode;
         const TRect FRect;
         std::unique_ptr<Layout> FFresh = std::make_unique<Layout>();
     };
@@ -85,10 +85,10 @@ private:
 
 // The shared click rule. Item: the layout's item class (hit-tested, selected).
 template <typename Layout, typename Item>
-class TSelectingCanvasMode : public TLayoutCanvasMode<Layout>
+class TSelectingBehaviour : public TLayoutBehaviour<Layout>
 {
 public:
-    using TLayoutCanvasMode<Layout>::TLayoutCanvasMode;
+    using TLayoutBehaviour<Layout>::TLayoutBehaviour;
 
     // Runs after a click changed the selection; the item is the clicked one.
     std::function<void(const Item *, Qt::KeyboardModifiers)> OnClicked;

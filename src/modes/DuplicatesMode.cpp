@@ -1,7 +1,7 @@
-#include "DuplicatesView.h"
+#include "DuplicatesMode.h"
 
-#include "CanvasModes.h"
-#include "FileActions.h"
+#include "CanvasBehaviours.h"
+#include "ItemActions.h"
 #include "OffThreadJob.h"
 #include "platform/Clock.h"
 #include "translation/translation.h"
@@ -72,13 +72,13 @@ public:
 } // namespace
 
 // The folders that hold duplicate files, and those files in their group
-// colours. Something to show once the view has set a colour map with at least
+// colours. Something to show once the mode has set a colour map with at least
 // one group.
-class TDuplicatesCanvasMode final : public TSelectingCanvasMode<TDupTreemapLayout, TDupItem>
+class TDuplicatesBehaviour final : public TSelectingBehaviour<TDupTreemapLayout, TDupItem>
 {
 public:
-    TDuplicatesCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
-        : TSelectingCanvasMode(canvas), FResult(result)
+    TDuplicatesBehaviour(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingBehaviour(canvas), FResult(result)
     {
     }
     void SetColorMap(const TDupColorMap *map) { FColorMap = map; }
@@ -96,7 +96,7 @@ private:
 };
 
 // A grouping on a worker: its progress, its stop flag and the groups it found.
-struct TDuplicatesView::TGrouping
+struct TDuplicatesMode::TGrouping
 {
     std::shared_ptr<TOffThreadJob> Job;
     std::atomic<qsizetype> Done{0};
@@ -111,11 +111,11 @@ struct TDuplicatesView::TGrouping
     }
 };
 
-TDuplicatesView::TDuplicatesView(const TModeContext &context)
+TDuplicatesMode::TDuplicatesMode(const TModeContext &context)
     : tvDuplicateFiles(context.Page.MainView()), lvDuplicateGroupsColors(context.Page.SideList()),
       PaintBox4(context.Page.Canvas()), FResult(context.Result), FState(context.State),
       FStatus(context.Status), FActions(context.Actions), FStartOffThread(context.StartOffThread),
-      FCanvasMode(std::make_unique<TDuplicatesCanvasMode>(*PaintBox4, FResult))
+      FBehaviour(std::make_unique<TDuplicatesBehaviour>(*PaintBox4, FResult))
 {
     SetUpList(lvDuplicateGroupsColors);
     SetUpColumns(lvDuplicateGroupsColors, kGroupColumns, ScreenDpi(lvDuplicateGroupsColors));
@@ -140,15 +140,15 @@ TDuplicatesView::TDuplicatesView(const TModeContext &context)
                             lvDuplicateGroupsColors->selectionModel()->selection());
                     });
             });
-    FCanvasMode->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
+    FBehaviour->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
         PaintBox4MouseDown(item, mods);
     };
-    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
     PaintBox4->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox4->SetMode(FCanvasMode.get());
+    PaintBox4->SetBehaviour(FBehaviour.get());
 }
 
-TDuplicatesView::~TDuplicatesView()
+TDuplicatesMode::~TDuplicatesMode()
 {
     if (FGrouping)
         FGrouping->StopAndJoin();
@@ -156,15 +156,15 @@ TDuplicatesView::~TDuplicatesView()
     // The views point at the groups: empty them before the groups go.
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
-    PaintBox4->SetMode(nullptr);
+    PaintBox4->SetBehaviour(nullptr);
 }
 
-TDupTreemapLayout &TDuplicatesView::Layout() const
+TDupTreemapLayout &TDuplicatesMode::Layout() const
 {
-    return FCanvasMode->GetLayout();
+    return FBehaviour->GetLayout();
 }
 
-std::vector<TPipelineStage> TDuplicatesView::Stages()
+std::vector<TPipelineStage> TDuplicatesMode::Stages()
 {
     // The grouping is the longest step of the pipeline and needs only the flat
     // file lists (10, 20): it starts before every other mode's stages, and the
@@ -173,7 +173,7 @@ std::vector<TPipelineStage> TDuplicatesView::Stages()
             {95, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
 }
 
-void TDuplicatesView::Clear()
+void TDuplicatesMode::Clear()
 {
     // The grouping reads the file list, a build reads the groups: both end
     // before what they read goes.
@@ -185,13 +185,13 @@ void TDuplicatesView::Clear()
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
     Layout().Clear();
-    FCanvasMode->SetColorMap(nullptr);
+    FBehaviour->SetColorMap(nullptr);
     FDupes.Clear();
     PaintBox4->ClearHover();
     PaintBox4->Invalidate();
 }
 
-TSelectionInfo TDuplicatesView::SelectionInfo() const
+TSelectionInfo TDuplicatesMode::SelectionInfo() const
 {
     TSelectionInfo info;
     QTreeWidgetItem *node = tvDuplicateFiles->currentItem();
@@ -228,7 +228,7 @@ void AddDuplicatePaths(QStringList &paths, const QTreeWidgetItem *node)
 
 } // namespace
 
-QStringList TDuplicatesView::SelectedPaths() const
+QStringList TDuplicatesMode::SelectedPaths() const
 {
     // The tree's selected groups and files (else its current node), else the
     // list's selected groups, else the file the canvas selected.
@@ -248,24 +248,24 @@ QStringList TDuplicatesView::SelectedPaths() const
     return paths;
 }
 
-void TDuplicatesView::CanvasDoubleClick()
+void TDuplicatesMode::CanvasDoubleClick()
 {
     if (const TDupItem *item = Layout().Primary())
         FActions.Reveal(item->FullPath());
 }
 
-void TDuplicatesView::Retranslate()
+void TDuplicatesMode::Retranslate()
 {
     RetitleColumns(lvDuplicateGroupsColors, kGroupColumns);
 }
 
-void TDuplicatesView::StartDuplicates()
+void TDuplicatesMode::StartDuplicates()
 {
     // The views and the canvas point at the groups: empty them before the groups go.
     tvDuplicateFiles->clear();
     lvDuplicateGroupsColors->clear();
     PaintBox4->AbandonBuild();
-    FCanvasMode->SetColorMap(nullptr);
+    FBehaviour->SetColorMap(nullptr);
     FDupes.Clear();
     if (FGrouping)
         FGrouping->StopAndJoin();
@@ -287,7 +287,7 @@ void TDuplicatesView::StartDuplicates()
     FGrouping = std::move(grouping);
 }
 
-void TDuplicatesView::BuildDuplicates()
+void TDuplicatesMode::BuildDuplicates()
 {
     if (!FGrouping) {
         PopulateDuplicatesTree();
@@ -317,7 +317,7 @@ void TDuplicatesView::BuildDuplicates()
     TDuplicates found = std::move(FGrouping->Found);
     FGrouping.reset();
     FDupes = std::move(found);
-    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
+    FBehaviour->SetColorMap(&FDupes.ColorByFileUpper);
     if (!finished) {
         // The pipeline notices the cancel and clears every result.
         FDupes.Clear();
@@ -341,7 +341,7 @@ void TDuplicatesView::BuildDuplicates()
     }
 }
 
-void TDuplicatesView::PopulateDuplicatesTree()
+void TDuplicatesMode::PopulateDuplicatesTree()
 {
     QTreeWidget *tree = tvDuplicateFiles;
     const TBatchUpdate batch(tree);
@@ -387,7 +387,7 @@ void TDuplicatesView::PopulateDuplicatesTree()
     tree->setCurrentItem(tree->topLevelItem(0));
 }
 
-void TDuplicatesView::PopulateDuplicateGroupsList()
+void TDuplicatesMode::PopulateDuplicateGroupsList()
 {
     QTreeWidget *list = lvDuplicateGroupsColors;
     const TBatchUpdate batch(list);
@@ -406,14 +406,14 @@ void TDuplicatesView::PopulateDuplicateGroupsList()
     list->addTopLevelItems(rows);
 }
 
-void TDuplicatesView::RebuildDuplicatesTreemap()
+void TDuplicatesMode::RebuildDuplicatesTreemap()
 {
     // The canvas lays out only while the colour map holds a file and the root exists.
-    FCanvasMode->SetColorMap(&FDupes.ColorByFileUpper);
+    FBehaviour->SetColorMap(&FDupes.ColorByFileUpper);
     PaintBox4->StartRebuild();
 }
 
-void TDuplicatesView::SelectFiles(const std::vector<qs::treemap::TPathRef> &files)
+void TDuplicatesMode::SelectFiles(const std::vector<qs::treemap::TPathRef> &files)
 {
     if (files.empty())
         Layout().ClearSelection();
@@ -423,7 +423,7 @@ void TDuplicatesView::SelectFiles(const std::vector<qs::treemap::TPathRef> &file
     FStatus.SelectionChanged();
 }
 
-void TDuplicatesView::tvDuplicateFilesChange()
+void TDuplicatesMode::tvDuplicateFilesChange()
 {
     if (FState.ShuttingDown || FState.FSyncing)
         return;
@@ -439,7 +439,7 @@ void TDuplicatesView::tvDuplicateFilesChange()
     SelectFiles(files);
 }
 
-void TDuplicatesView::lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected)
+void TDuplicatesMode::lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected)
 {
     // Only a row becoming selected counts; deselecting keeps the canvas selection.
     if (selected.isEmpty() || FState.ShuttingDown || FState.FSyncing)
@@ -457,7 +457,7 @@ void TDuplicatesView::lvDuplicateGroupsColorsSelectItem(const QItemSelection &se
     SelectFiles(files);
 }
 
-void TDuplicatesView::PaintBox4MouseDown(const TDupItem *item, Qt::KeyboardModifiers modifiers)
+void TDuplicatesMode::PaintBox4MouseDown(const TDupItem *item, Qt::KeyboardModifiers modifiers)
 {
     // The canvas has already changed its selection (the shared click rule).
     if (!item)

@@ -1,7 +1,7 @@
-#include "FilesInFoldersView.h"
+#include "FilesInFoldersMode.h"
 
-#include "CanvasModes.h"
-#include "FileActions.h"
+#include "CanvasBehaviours.h"
+#include "ItemActions.h"
 #include "platform/TextKeys.h"
 #include "translation/translation.h"
 #include "treemap/Treemap.h"
@@ -42,11 +42,11 @@ bool HasContent(const TDirNode &dir)
 } // namespace
 
 // Every folder and file as nested rectangles.
-class TFilesInFoldersCanvasMode final : public TSelectingCanvasMode<THierTreemapLayout, THierItem>
+class TFilesInFoldersBehaviour final : public TSelectingBehaviour<THierTreemapLayout, THierItem>
 {
 public:
-    TFilesInFoldersCanvasMode(TTreemapCanvas &canvas, const TScanResult &result)
-        : TSelectingCanvasMode(canvas), FResult(result)
+    TFilesInFoldersBehaviour(TTreemapCanvas &canvas, const TScanResult &result)
+        : TSelectingBehaviour(canvas), FResult(result)
     {
     }
     bool HasData() const override { return FResult.FRoot != nullptr; }
@@ -61,18 +61,18 @@ private:
     const TScanResult &FResult;
 };
 
-TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
+TFilesInFoldersMode::TFilesInFoldersMode(const TModeContext &context)
     : tvFoldersAndFiles(context.Page.MainView()), tvFileExtensions(context.Page.SideList()),
       PaintBox3(context.Page.Canvas()), FResult(context.Result), FState(context.State),
       FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
-      FCanvasMode(std::make_unique<TFilesInFoldersCanvasMode>(*PaintBox3, FResult))
+      FBehaviour(std::make_unique<TFilesInFoldersBehaviour>(*PaintBox3, FResult))
 {
     SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
     TExpandAllGuard::Install(tvFoldersAndFiles);
     SetUpList(tvFileExtensions);
     SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
     connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
-            &TFilesInFoldersView::tvFoldersAndFilesExpanding);
+            &TFilesInFoldersMode::tvFoldersAndFilesExpanding);
     // While the canvas builds its layout a user's selection waits for it, and is
     // then applied as the tree and the list are at that time.
     connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -87,28 +87,28 @@ TFilesInFoldersView::TFilesInFoldersView(const TModeContext &context)
             return;
         PaintBox3->WhenBuilt([this] { tvFileExtensionsSelectItem(); });
     });
-    FCanvasMode->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
+    FBehaviour->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
         PaintBox3MouseDown(item, modifiers);
     };
-    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
     PaintBox3->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox3->SetMode(FCanvasMode.get());
+    PaintBox3->SetBehaviour(FBehaviour.get());
 }
 
-TFilesInFoldersView::~TFilesInFoldersView()
+TFilesInFoldersMode::~TFilesInFoldersMode()
 {
     tvFileExtensions->setItemDelegateForColumn(kColorColumn, nullptr);
     tvFoldersAndFiles->clear();
     tvFileExtensions->clear();
-    PaintBox3->SetMode(nullptr);
+    PaintBox3->SetBehaviour(nullptr);
 }
 
-THierTreemapLayout &TFilesInFoldersView::Layout() const
+THierTreemapLayout &TFilesInFoldersMode::Layout() const
 {
-    return FCanvasMode->GetLayout();
+    return FBehaviour->GetLayout();
 }
 
-std::vector<TPipelineStage> TFilesInFoldersView::Stages()
+std::vector<TPipelineStage> TFilesInFoldersMode::Stages()
 {
     // Last, after the folders (70): the tree, then the extensions and the canvas.
     return {
@@ -122,7 +122,7 @@ std::vector<TPipelineStage> TFilesInFoldersView::Stages()
     };
 }
 
-void TFilesInFoldersView::Clear()
+void TFilesInFoldersMode::Clear()
 {
     PaintBox3->AbandonBuild();
     tvFoldersAndFiles->clear();
@@ -132,7 +132,7 @@ void TFilesInFoldersView::Clear()
     PaintBox3->Invalidate();
 }
 
-TSelectionInfo TFilesInFoldersView::SelectionInfo() const
+TSelectionInfo TFilesInFoldersMode::SelectionInfo() const
 {
     TSelectionInfo info;
     const QList<QTreeWidgetItem *> nodes = SelectedNodesRecentFirst(tvFoldersAndFiles);
@@ -149,7 +149,7 @@ TSelectionInfo TFilesInFoldersView::SelectionInfo() const
     return info;
 }
 
-QStringList TFilesInFoldersView::SelectedPaths() const
+QStringList TFilesInFoldersMode::SelectedPaths() const
 {
     // The selected files and folders in the tree's order, else the current node.
     QList<QTreeWidgetItem *> nodes = tvFoldersAndFiles->selectedItems();
@@ -165,7 +165,7 @@ QStringList TFilesInFoldersView::SelectedPaths() const
     return paths;
 }
 
-void TFilesInFoldersView::CanvasDoubleClick()
+void TFilesInFoldersMode::CanvasDoubleClick()
 {
     const THierItem *item = Layout().Primary();
     if (!item)
@@ -176,18 +176,18 @@ void TFilesInFoldersView::CanvasDoubleClick()
         FActions.Open(item->FullPath());
 }
 
-void TFilesInFoldersView::Retranslate()
+void TFilesInFoldersMode::Retranslate()
 {
     RetitleColumns(tvFileExtensions, kExtensionColumns);
 }
 
-void TFilesInFoldersView::ItemsRemoved()
+void TFilesInFoldersMode::ItemsRemoved()
 {
     Layout().ClearSelection();
     PaintBox3->Invalidate();
 }
 
-QTreeWidgetItem *TFilesInFoldersView::MakeDirNode(const TDirNode *dir)
+QTreeWidgetItem *TFilesInFoldersMode::MakeDirNode(const TDirNode *dir)
 {
     auto *node = new QTreeWidgetItem({NodeText(dir->Name(), dir->TotalSize)});
     SetFolderNode(node, dir);
@@ -200,7 +200,7 @@ QTreeWidgetItem *TFilesInFoldersView::MakeDirNode(const TDirNode *dir)
     return node;
 }
 
-QTreeWidgetItem *TFilesInFoldersView::MakeFileNode(const TFileLeaf *leaf)
+QTreeWidgetItem *TFilesInFoldersMode::MakeFileNode(const TFileLeaf *leaf)
 {
     const QString name = leaf->Name();
     auto *node = new QTreeWidgetItem({NodeText(name, leaf->Size)});
@@ -209,7 +209,7 @@ QTreeWidgetItem *TFilesInFoldersView::MakeFileNode(const TFileLeaf *leaf)
     return node;
 }
 
-void TFilesInFoldersView::BuildFoldersAndFilesTree()
+void TFilesInFoldersMode::BuildFoldersAndFilesTree()
 {
     QTreeWidget *tree = tvFoldersAndFiles;
     const TBatchUpdate batch(tree);
@@ -222,12 +222,12 @@ void TFilesInFoldersView::BuildFoldersAndFilesTree()
     tree->setCurrentItem(node);
 }
 
-void TFilesInFoldersView::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
+void TFilesInFoldersMode::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
 {
     FillFolderNode(node);
 }
 
-void TFilesInFoldersView::FillFolderNode(QTreeWidgetItem *node)
+void TFilesInFoldersMode::FillFolderNode(QTreeWidgetItem *node)
 {
     const TDirNode *dir = NodeFolder(node);
     if (!dir || node->childCount() == 0 || NodeKind(node->child(0)) != TNodeKind::Placeholder)
@@ -255,7 +255,7 @@ void TFilesInFoldersView::FillFolderNode(QTreeWidgetItem *node)
     node->addChildren(children);
 }
 
-void TFilesInFoldersView::PopulateFileExtensions()
+void TFilesInFoldersMode::PopulateFileExtensions()
 {
     QTreeWidget *list = tvFileExtensions;
     const TBatchUpdate batch(list);
@@ -284,7 +284,7 @@ void TFilesInFoldersView::PopulateFileExtensions()
     list->addTopLevelItems(rows);
 }
 
-void TFilesInFoldersView::tvFileExtensionsSelectItem()
+void TFilesInFoldersMode::tvFileExtensionsSelectItem()
 {
     if (FState.ShuttingDown || FState.FSyncing)
         return;
@@ -301,7 +301,7 @@ void TFilesInFoldersView::tvFileExtensionsSelectItem()
     PaintBox3->Invalidate();
 }
 
-void TFilesInFoldersView::tvFoldersAndFilesChange()
+void TFilesInFoldersMode::tvFoldersAndFilesChange()
 {
     if (FState.ShuttingDown || FState.FSyncing)
         return;
@@ -320,7 +320,7 @@ void TFilesInFoldersView::tvFoldersAndFilesChange()
     FStatus.SelectionChanged();
 }
 
-bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLeaf *leaf,
+bool TFilesInFoldersMode::CollectFolderChain(const TDirNode *dir, const TFileLeaf *leaf,
                                              std::vector<const TDirNode *> &chain)
 {
     // The file's folders are its parent's ancestors; walking up finds the same
@@ -342,7 +342,7 @@ bool TFilesInFoldersView::CollectFolderChain(const TDirNode *dir, const TFileLea
     return false;
 }
 
-QTreeWidgetItem *TFilesInFoldersView::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
+QTreeWidgetItem *TFilesInFoldersMode::ExpandFolderChain(const std::vector<const TDirNode *> &chain)
 {
     // Down from the root's node, each folder's node among its parent's children,
     // filled on the way and expanded at the end: a file thousands of levels deep
@@ -357,7 +357,7 @@ QTreeWidgetItem *TFilesInFoldersView::ExpandFolderChain(const std::vector<const 
     return nodes.back();
 }
 
-void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)
+void TFilesInFoldersMode::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModifiers modifiers)
 {
     const TDirNode *root = FResult.FRoot.get();
     if (!leaf || !root)
@@ -370,7 +370,7 @@ void TFilesInFoldersView::RevealFileNode(const TFileLeaf *leaf, Qt::KeyboardModi
             SelectNodeAsClick(tvFoldersAndFiles, node, modifiers);
 }
 
-void TFilesInFoldersView::PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers)
+void TFilesInFoldersMode::PaintBox3MouseDown(const THierItem *item, Qt::KeyboardModifiers modifiers)
 {
     // The canvas has already changed its selection (the shared click rule).
     if (!item)

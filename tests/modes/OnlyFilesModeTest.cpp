@@ -1,8 +1,8 @@
 // The "Only Files" page driven as a user drives it: the two lists after a scan,
 // rows selecting rectangles, extensions selecting files (also beyond the listed
 // 5000), rectangles selecting their rows, and the status line on the way.
-#include "modes/OnlyFilesView.h"
-#include "ViewsFixture.h"
+#include "modes/OnlyFilesMode.h"
+#include "ModesFixture.h"
 #include "treemap/Treemap.h"
 
 #include <QDateTime>
@@ -11,8 +11,8 @@ using qs::test::TempTree;
 
 namespace {
 
-constexpr int kFullPath = TOnlyFilesView::colFullPath;
-constexpr int kSize = TOnlyFilesView::colSize;
+constexpr int kFullPath = TOnlyFilesMode::colFullPath;
+constexpr int kSize = TOnlyFilesMode::colSize;
 
 // Five files of four extension keys; ".TXT" and ".txt" share one.
 void FiveFiles(const TempTree &t)
@@ -27,7 +27,7 @@ void FiveFiles(const TempTree &t)
 
 } // namespace
 
-class OnlyFilesView : public ViewsFixture
+class OnlyFilesMode : public ModesFixture
 {
 protected:
     void ScanFiveFiles()
@@ -50,7 +50,7 @@ protected:
     TempTree tree;
 };
 
-TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
+TEST_F(OnlyFilesMode, ListsShowTheLargestFilesAndEveryExtension)
 {
     ScanFiveFiles();
     QTreeWidget *files = OnlyFiles().lvFiles;
@@ -86,7 +86,7 @@ TEST_F(OnlyFilesView, ListsShowTheLargestFilesAndEveryExtension)
     EXPECT_EQ(shown.pixelColor(left, cell.center().y()), QColor(Qt::black));
 }
 
-TEST_F(OnlyFilesView, RowsSelectTheirRectanglesAndTheUpperRowIsPrimary)
+TEST_F(OnlyFilesMode, RowsSelectTheirRectanglesAndTheUpperRowIsPrimary)
 {
     ScanFiveFiles();
     QTreeWidget *files = OnlyFiles().lvFiles;
@@ -118,7 +118,7 @@ TEST_F(OnlyFilesView, RowsSelectTheirRectanglesAndTheUpperRowIsPrimary)
     EXPECT_EQ(Status(), P("docs/big.pdf") + "  8.8 KB");
 }
 
-TEST_F(OnlyFilesView, ExtensionRowsSelectTheirFilesInBothViews)
+TEST_F(OnlyFilesMode, ExtensionRowsSelectTheirFilesInBothViews)
 {
     ScanFiveFiles();
     ClickRow(OnlyFiles().lvExt, OnlyFiles().lvExt->topLevelItem(0)); // ".txt"
@@ -140,7 +140,7 @@ TEST_F(OnlyFilesView, ExtensionRowsSelectTheirFilesInBothViews)
     EXPECT_FALSE(OnlyFiles().Layout().HasSelection());
 }
 
-TEST_F(OnlyFilesView, RectangleClicksSelectAndShowTheirRows)
+TEST_F(OnlyFilesMode, RectangleClicksSelectAndShowTheirRows)
 {
     ScanFiveFiles();
     QTreeWidget *files = OnlyFiles().lvFiles;
@@ -163,7 +163,7 @@ TEST_F(OnlyFilesView, RectangleClicksSelectAndShowTheirRows)
     EXPECT_FALSE(RectSelected("docs/big.pdf"));
 }
 
-TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
+TEST_F(OnlyFilesMode, BeyondTheListedFiveThousand)
 {
     // 4,998 of the 5,000 files of 100 bytes are listed after the two large PDFs;
     // the two small PDFs and two of the 100-byte files are not.
@@ -224,7 +224,7 @@ TEST_F(OnlyFilesView, BeyondTheListedFiveThousand)
     EXPECT_EQ(Status(), unlisted->FullPath() + "  100 B");
 }
 
-TEST_F(OnlyFilesView, StatusLineNamesTheFirstSelectedRowAndTheCount)
+TEST_F(OnlyFilesMode, StatusLineNamesTheFirstSelectedRowAndTheCount)
 {
     ScanFiveFiles();
     QTreeWidget *files = OnlyFiles().lvFiles;

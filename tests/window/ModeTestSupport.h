@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-namespace views7test {
+namespace modetest {
 
 inline QPoint Centre(const TRect &r)
 {
@@ -31,4 +31,4 @@ inline QStringList Texts(const QTreeWidgetItem *parent)
     return texts;
 }
 
-} // namespace views7test
+} // namespace modetest

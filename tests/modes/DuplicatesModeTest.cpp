@@ -2,17 +2,17 @@
 // list, their selections pushed into the canvas, a click on a file rectangle
 // that selects its node, the status line of a group, and a group too large to
 // show every file.
-#include "modes/DuplicatesView.h"
+#include "modes/DuplicatesMode.h"
+#include "ModeTestSupport.h"
 #include "ScanFixture.h"
-#include "ViewsTestSupport.h"
-#include "modes/CanvasModes.h"
+#include "modes/CanvasBehaviours.h"
 #include "treemap/Treemap.h"
 #include "widgets/TreeNodes.h"
 
 #include <QTabBar>
 
 using qs::test::TempTree;
-using namespace views7test;
+using namespace modetest;
 
 namespace {
 
@@ -169,6 +169,6 @@ TEST_F(DuplicatesPage, NoDuplicatesLeavesThePageEmpty)
     ShowPage();
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
     EXPECT_EQ(List()->topLevelItemCount(), 0);
-    EXPECT_FALSE(Duplicates().PaintBox4->Mode()->HasData());
+    EXPECT_FALSE(Duplicates().PaintBox4->Behaviour()->HasData());
     EXPECT_TRUE(Status().startsWith("Done."));
 }

@@ -1,7 +1,7 @@
-#include "OnlyFoldersView.h"
+#include "OnlyFoldersMode.h"
 
-#include "CanvasModes.h"
-#include "FileActions.h"
+#include "CanvasBehaviours.h"
+#include "ItemActions.h"
 #include "SyncingScope.h"
 #include "translation/translation.h"
 #include "treemap/Treemap.h"
@@ -42,15 +42,15 @@ QString NodeText(const TDirNode &folder)
 
 } // namespace
 
-// Folders only, coloured by top-level folder; the selected folder is the view's
-// `FSelectedFolder`. A click selects one folder (the view decides how); the
+// Folders only, coloured by top-level folder; the selected folder is the mode's
+// `FSelectedFolder`. A click selects one folder (the mode decides how); the
 // hovered folder is outlined.
-class TFoldersCanvasMode final : public TLayoutCanvasMode<TFolderTreemapLayout>
+class TFoldersBehaviour final : public TLayoutBehaviour<TFolderTreemapLayout>
 {
 public:
-    TFoldersCanvasMode(TTreemapCanvas &canvas, const TScanResult &result,
-                       TDirNode *const &selectedFolder)
-        : TLayoutCanvasMode(canvas), FResult(result), FSelectedFolder(selectedFolder)
+    TFoldersBehaviour(TTreemapCanvas &canvas, const TScanResult &result,
+                      TDirNode *const &selectedFolder)
+        : TLayoutBehaviour(canvas), FResult(result), FSelectedFolder(selectedFolder)
     {
     }
 
@@ -85,11 +85,11 @@ private:
     TDirNode *const &FSelectedFolder;
 };
 
-TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
+TOnlyFoldersMode::TOnlyFoldersMode(const TModeContext &context)
     : tvFolders(context.Page.MainView()), lvFilesOfSelectedFolder(context.Page.SideList()),
       PaintBox2(context.Page.Canvas()), FResult(context.Result), FState(context.State),
       FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
-      FCanvasMode(std::make_unique<TFoldersCanvasMode>(*PaintBox2, FResult, FSelectedFolder))
+      FBehaviour(std::make_unique<TFoldersBehaviour>(*PaintBox2, FResult, FSelectedFolder))
 {
     TSystemIcons::InitSystemImageList();
     QTreeWidget *legend = lvFilesOfSelectedFolder;
@@ -101,7 +101,7 @@ TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
     InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
     // While the canvas builds its layout a user's choice waits for it, and is then
     // applied as the tree and the legend are at that time.
-    connect(tvFolders, &QTreeWidget::itemExpanded, this, &TOnlyFoldersView::tvFoldersExpanding);
+    connect(tvFolders, &QTreeWidget::itemExpanded, this, &TOnlyFoldersMode::tvFoldersExpanding);
     connect(tvFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (!PaintBox2->IsBuilding())
             return tvFoldersChange(current);
@@ -126,26 +126,26 @@ TOnlyFoldersView::TOnlyFoldersView(const TModeContext &context)
                     }
                 }
             });
-    FCanvasMode->OnClicked = [this](TDirNode *folder) { PaintBox2MouseDown(folder); };
-    FCanvasMode->OnDoubleClicked = [this] { CanvasDoubleClick(); };
+    FBehaviour->OnClicked = [this](TDirNode *folder) { PaintBox2MouseDown(folder); };
+    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
     PaintBox2->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox2->SetMode(FCanvasMode.get());
+    PaintBox2->SetBehaviour(FBehaviour.get());
 }
 
-TOnlyFoldersView::~TOnlyFoldersView()
+TOnlyFoldersMode::~TOnlyFoldersMode()
 {
     lvFilesOfSelectedFolder->setItemDelegateForColumn(colColor, nullptr);
     tvFolders->clear();
     lvFilesOfSelectedFolder->clear();
-    PaintBox2->SetMode(nullptr);
+    PaintBox2->SetBehaviour(nullptr);
 }
 
-TFolderTreemapLayout &TOnlyFoldersView::Layout() const
+TFolderTreemapLayout &TOnlyFoldersMode::Layout() const
 {
-    return FCanvasMode->GetLayout();
+    return FBehaviour->GetLayout();
 }
 
-std::vector<TPipelineStage> TOnlyFoldersView::Stages()
+std::vector<TPipelineStage> TOnlyFoldersMode::Stages()
 {
     // The tree after the largest-files lists (30) and before the duplicates
     // (50); the legend and the canvas after them (60, 70).
@@ -167,7 +167,7 @@ std::vector<TPipelineStage> TOnlyFoldersView::Stages()
     };
 }
 
-void TOnlyFoldersView::Clear()
+void TOnlyFoldersMode::Clear()
 {
     PaintBox2->AbandonBuild();
     tvFolders->clear();
@@ -178,7 +178,7 @@ void TOnlyFoldersView::Clear()
     PaintBox2->Invalidate();
 }
 
-TSelectionInfo TOnlyFoldersView::SelectionInfo() const
+TSelectionInfo TOnlyFoldersMode::SelectionInfo() const
 {
     TSelectionInfo info;
     const QModelIndexList rows = lvFilesOfSelectedFolder->selectionModel()->selectedRows(0);
@@ -203,7 +203,7 @@ TSelectionInfo TOnlyFoldersView::SelectionInfo() const
     return info;
 }
 
-QStringList TOnlyFoldersView::SelectedPaths() const
+QStringList TOnlyFoldersMode::SelectedPaths() const
 {
     // The selected legend rows, else the tree's selected node.
     QList<QTreeWidgetItem *> rows;
@@ -219,24 +219,24 @@ QStringList TOnlyFoldersView::SelectedPaths() const
     return paths;
 }
 
-void TOnlyFoldersView::CanvasDoubleClick()
+void TOnlyFoldersMode::CanvasDoubleClick()
 {
     if (const TDirNode *folder = FSelectedFolder)
         FActions.Open(folder->FullPath());
 }
 
-void TOnlyFoldersView::Retranslate()
+void TOnlyFoldersMode::Retranslate()
 {
     RetitleColumns(lvFilesOfSelectedFolder, kLegendColumns);
 }
 
-void TOnlyFoldersView::ShowSelectedFolder()
+void TOnlyFoldersMode::ShowSelectedFolder()
 {
     Layout().SetSelectedNode(FSelectedFolder);
     PaintBox2->Invalidate();
 }
 
-int TOnlyFoldersView::CountFolders(const TDirNode *root)
+int TOnlyFoldersMode::CountFolders(const TDirNode *root)
 {
     if (!root)
         return 0;
@@ -253,7 +253,7 @@ int TOnlyFoldersView::CountFolders(const TDirNode *root)
     return count;
 }
 
-QTreeWidgetItem *TOnlyFoldersView::AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder)
+QTreeWidgetItem *TOnlyFoldersMode::AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder)
 {
     auto *node = new QTreeWidgetItem({NodeText(*folder)});
     node->setIcon(0, FFolderIcon);
@@ -263,7 +263,7 @@ QTreeWidgetItem *TOnlyFoldersView::AddFolderNode(QTreeWidgetItem *parent, const 
     return node;
 }
 
-void TOnlyFoldersView::FillChildren(QTreeWidgetItem *node)
+void TOnlyFoldersMode::FillChildren(QTreeWidgetItem *node)
 {
     const TDirNode *folder = NodeFolder(node);
     if (!folder || node->data(0, kFilledRole).toBool())
@@ -276,7 +276,7 @@ void TOnlyFoldersView::FillChildren(QTreeWidgetItem *node)
     node->addChildren(children);
 }
 
-void TOnlyFoldersView::tvFoldersExpanding(QTreeWidgetItem *node)
+void TOnlyFoldersMode::tvFoldersExpanding(QTreeWidgetItem *node)
 {
     // The children of a node exist before it can be expanded; theirs are made
     // now, so that every node that can be seen shows whether it has children.
@@ -285,7 +285,7 @@ void TOnlyFoldersView::tvFoldersExpanding(QTreeWidgetItem *node)
         FillChildren(node->child(i));
 }
 
-void TOnlyFoldersView::BuildFoldersTree()
+void TOnlyFoldersMode::BuildFoldersTree()
 {
     const TDirNode *root = FResult.FRoot.get();
     if (!root)
@@ -367,7 +367,7 @@ void TOnlyFoldersView::BuildFoldersTree()
     }
 }
 
-QTreeWidgetItem *TOnlyFoldersView::RevealFolderNode(const TDirNode *folder)
+QTreeWidgetItem *TOnlyFoldersMode::RevealFolderNode(const TDirNode *folder)
 {
     const TDirNode *root = FResult.FRoot.get();
     if (!root || !folder || folder == root)
@@ -390,7 +390,7 @@ QTreeWidgetItem *TOnlyFoldersView::RevealFolderNode(const TDirNode *folder)
     return ChildNodeByData(tvFolders, nodes.empty() ? nullptr : nodes.back(), folder);
 }
 
-void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
+void TOnlyFoldersMode::PopulateFilesOfSelectedFolder(TDirNode *)
 {
     QTreeWidget *legend = lvFilesOfSelectedFolder;
     const TBatchUpdate batch(legend);
@@ -417,7 +417,7 @@ void TOnlyFoldersView::PopulateFilesOfSelectedFolder(TDirNode *)
     legend->addTopLevelItems(rows);
 }
 
-void TOnlyFoldersView::tvFoldersChange(QTreeWidgetItem *node)
+void TOnlyFoldersMode::tvFoldersChange(QTreeWidgetItem *node)
 {
     TDirNode *folder = NodeFolder(node);
     if (FState.ShuttingDown || !folder)
@@ -436,7 +436,7 @@ void TOnlyFoldersView::tvFoldersChange(QTreeWidgetItem *node)
     FStatus.SelectionChanged();
 }
 
-void TOnlyFoldersView::SelectAndExpand(QTreeWidgetItem *node)
+void TOnlyFoldersMode::SelectAndExpand(QTreeWidgetItem *node)
 {
     QTreeWidget *tree = tvFolders;
     tree->setCurrentItem(node);
@@ -444,7 +444,7 @@ void TOnlyFoldersView::SelectAndExpand(QTreeWidgetItem *node)
     node->setExpanded(true);
 }
 
-void TOnlyFoldersView::PaintBox2MouseDown(TDirNode *folder)
+void TOnlyFoldersMode::PaintBox2MouseDown(TDirNode *folder)
 {
     if (!folder || FState.ShuttingDown)
         return;
@@ -457,7 +457,7 @@ void TOnlyFoldersView::PaintBox2MouseDown(TDirNode *folder)
     ShowSelectedFolder();
 }
 
-void TOnlyFoldersView::lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, bool selected)
+void TOnlyFoldersMode::lvFilesOfSelectedFolderSelectItem(QTreeWidgetItem *item, bool selected)
 {
     TDirNode *folder = NodeFolder(item);
     if (!selected || !folder || FState.ShuttingDown)
