@@ -112,9 +112,8 @@ struct TDuplicatesMode::TGrouping
 };
 
 TDuplicatesMode::TDuplicatesMode(const TModeContext &context)
-    : tvDuplicateFiles(context.Page.MainView()), lvDuplicateGroupsColors(context.Page.SideList()),
-      PaintBox4(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions), FStartOffThread(context.StartOffThread),
+    : TModeBase(context), tvDuplicateFiles(context.Page.MainView()),
+      lvDuplicateGroupsColors(context.Page.SideList()), PaintBox4(context.Page.Canvas()),
       FBehaviour(std::make_unique<TDuplicatesBehaviour>(*PaintBox4, FResult))
 {
     SetUpList(lvDuplicateGroupsColors);
@@ -123,16 +122,15 @@ TDuplicatesMode::TDuplicatesMode(const TModeContext &context)
     // While the canvas builds its layout a user's selection waits for it, and is
     // then applied as the tree and the list are at that time.
     connect(tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (FState.FSyncing)
+        if (FSyncing)
             return;
         PaintBox4->WhenBuilt([this] { tvDuplicateFilesChange(); });
     });
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(lvDuplicateGroupsColors, kColorColumn,
-                            [this] { return FState.ShuttingDown; });
+    InstallColorColumn(kColorColumn);
     connect(lvDuplicateGroupsColors->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &) {
-                if (!PaintBox4->IsBuilding() || FState.FSyncing)
+                if (!PaintBox4->IsBuilding() || FSyncing)
                     return lvDuplicateGroupsColorsSelectItem(selected);
                 if (!selected.isEmpty())
                     PaintBox4->WhenBuilt([this] {
@@ -143,20 +141,15 @@ TDuplicatesMode::TDuplicatesMode(const TModeContext &context)
     FBehaviour->OnClicked = [this](const TDupItem *item, Qt::KeyboardModifiers mods) {
         PaintBox4MouseDown(item, mods);
     };
-    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
-    PaintBox4->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox4->SetBehaviour(FBehaviour.get());
+    AttachCanvas(*FBehaviour);
 }
 
 TDuplicatesMode::~TDuplicatesMode()
 {
     if (FGrouping)
         FGrouping->StopAndJoin();
-    lvDuplicateGroupsColors->setItemDelegateForColumn(kColorColumn, nullptr);
     // The views point at the groups: empty them before the groups go.
-    tvDuplicateFiles->clear();
-    lvDuplicateGroupsColors->clear();
-    PaintBox4->SetBehaviour(nullptr);
+    Detach();
 }
 
 TDupTreemapLayout &TDuplicatesMode::Layout() const
@@ -173,22 +166,17 @@ std::vector<TPipelineStage> TDuplicatesMode::Stages()
             {95, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
 }
 
-void TDuplicatesMode::Clear()
+void TDuplicatesMode::ClearData()
 {
-    // The grouping reads the file list, a build reads the groups: both end
-    // before what they read goes.
+    // The grouping reads the file list, a build reads the groups (the build was
+    // abandoned before): both end before what they read goes.
     if (FGrouping) {
         FGrouping->StopAndJoin();
         FGrouping.reset();
     }
-    PaintBox4->AbandonBuild();
-    tvDuplicateFiles->clear();
-    lvDuplicateGroupsColors->clear();
     Layout().Clear();
     FBehaviour->SetColorMap(nullptr);
     FDupes.Clear();
-    PaintBox4->ClearHover();
-    PaintBox4->Invalidate();
 }
 
 TSelectionInfo TDuplicatesMode::SelectionInfo() const
@@ -425,7 +413,7 @@ void TDuplicatesMode::SelectFiles(const std::vector<qs::treemap::TPathRef> &file
 
 void TDuplicatesMode::tvDuplicateFilesChange()
 {
-    if (FState.ShuttingDown || FState.FSyncing)
+    if (FState.ShuttingDown || FSyncing)
         return;
     std::vector<qs::treemap::TPathRef> files;
     for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvDuplicateFiles)) {
@@ -442,7 +430,7 @@ void TDuplicatesMode::tvDuplicateFilesChange()
 void TDuplicatesMode::lvDuplicateGroupsColorsSelectItem(const QItemSelection &selected)
 {
     // Only a row becoming selected counts; deselecting keeps the canvas selection.
-    if (selected.isEmpty() || FState.ShuttingDown || FState.FSyncing)
+    if (selected.isEmpty() || FState.ShuttingDown || FSyncing)
         return;
     QTreeWidget *list = lvDuplicateGroupsColors;
     std::vector<qs::treemap::TPathRef> files;

@@ -10,8 +10,7 @@
 #pragma once
 
 #include "Duplicates.h"
-#include "Mode.h"
-#include "ModeContext.h"
+#include "ModeBase.h"
 #include "treemap/PathKeys.h"
 #include "widgets/SystemIcons.h"
 
@@ -25,7 +24,7 @@ class TDupTreemapLayout;
 class TDuplicatesBehaviour;
 class TTreemapCanvas;
 
-class TDuplicatesMode : public QObject, public IMode
+class TDuplicatesMode : public TModeBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDuplicatesMode)
@@ -40,7 +39,6 @@ public:
     ~TDuplicatesMode() override;
 
     std::vector<TPipelineStage> Stages() override;
-    void Clear() override;
     TSelectionInfo SelectionInfo() const override;
     QStringList SelectedPaths() const override;
     // `PaintBox4DblClick`: the selected file in its folder.
@@ -70,13 +68,9 @@ public:
     TTreemapCanvas *const PaintBox4;
 
 private:
+    void ClearData() override;
     void SelectFiles(const std::vector<qs::treemap::TPathRef> &files);
 
-    const TScanResult &FResult;
-    TRunState &FState;
-    IStatusSink &FStatus;
-    const TItemActions &FActions;
-    const TOffThreadStarter &FStartOffThread;
     // The grouping while it runs: it reads the result's file list, so `Clear`
     // stops it and waits for it before the result goes.
     struct TGrouping;

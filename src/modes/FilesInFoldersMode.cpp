@@ -62,9 +62,8 @@ private:
 };
 
 TFilesInFoldersMode::TFilesInFoldersMode(const TModeContext &context)
-    : tvFoldersAndFiles(context.Page.MainView()), tvFileExtensions(context.Page.SideList()),
-      PaintBox3(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
+    : TModeBase(context), tvFoldersAndFiles(context.Page.MainView()),
+      tvFileExtensions(context.Page.SideList()), PaintBox3(context.Page.Canvas()),
       FBehaviour(std::make_unique<TFilesInFoldersBehaviour>(*PaintBox3, FResult))
 {
     SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
@@ -76,31 +75,26 @@ TFilesInFoldersMode::TFilesInFoldersMode(const TModeContext &context)
     // While the canvas builds its layout a user's selection waits for it, and is
     // then applied as the tree and the list are at that time.
     connect(tvFoldersAndFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (FState.FSyncing)
+        if (FSyncing)
             return;
         PaintBox3->WhenBuilt([this] { tvFoldersAndFilesChange(); });
     });
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(tvFileExtensions, kColorColumn, [this] { return FState.ShuttingDown; });
+    InstallColorColumn(kColorColumn);
     connect(tvFileExtensions, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (FState.FSyncing)
+        if (FSyncing)
             return;
         PaintBox3->WhenBuilt([this] { tvFileExtensionsSelectItem(); });
     });
     FBehaviour->OnClicked = [this](const THierItem *item, Qt::KeyboardModifiers modifiers) {
         PaintBox3MouseDown(item, modifiers);
     };
-    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
-    PaintBox3->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox3->SetBehaviour(FBehaviour.get());
+    AttachCanvas(*FBehaviour);
 }
 
 TFilesInFoldersMode::~TFilesInFoldersMode()
 {
-    tvFileExtensions->setItemDelegateForColumn(kColorColumn, nullptr);
-    tvFoldersAndFiles->clear();
-    tvFileExtensions->clear();
-    PaintBox3->SetBehaviour(nullptr);
+    Detach();
 }
 
 THierTreemapLayout &TFilesInFoldersMode::Layout() const
@@ -122,14 +116,9 @@ std::vector<TPipelineStage> TFilesInFoldersMode::Stages()
     };
 }
 
-void TFilesInFoldersMode::Clear()
+void TFilesInFoldersMode::ClearData()
 {
-    PaintBox3->AbandonBuild();
-    tvFoldersAndFiles->clear();
-    tvFileExtensions->clear();
     Layout().Clear();
-    PaintBox3->ClearHover();
-    PaintBox3->Invalidate();
 }
 
 TSelectionInfo TFilesInFoldersMode::SelectionInfo() const
@@ -286,7 +275,7 @@ void TFilesInFoldersMode::PopulateFileExtensions()
 
 void TFilesInFoldersMode::tvFileExtensionsSelectItem()
 {
-    if (FState.ShuttingDown || FState.FSyncing)
+    if (FState.ShuttingDown || FSyncing)
         return;
     QTreeWidget *list = tvFileExtensions;
     QStringList exts;
@@ -303,7 +292,7 @@ void TFilesInFoldersMode::tvFileExtensionsSelectItem()
 
 void TFilesInFoldersMode::tvFoldersAndFilesChange()
 {
-    if (FState.ShuttingDown || FState.FSyncing)
+    if (FState.ShuttingDown || FSyncing)
         return;
     std::vector<qs::treemap::TPathRef> refs;
     for (const QTreeWidgetItem *node : SelectedNodesRecentFirst(tvFoldersAndFiles)) {

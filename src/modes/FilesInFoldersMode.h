@@ -10,8 +10,7 @@
 // folder and selects its node.
 #pragma once
 
-#include "Mode.h"
-#include "ModeContext.h"
+#include "ModeBase.h"
 #include "widgets/SystemIcons.h"
 
 #include <QObject>
@@ -27,7 +26,7 @@ class THierItem;
 class THierTreemapLayout;
 class TTreemapCanvas;
 
-class TFilesInFoldersMode : public QObject, public IMode
+class TFilesInFoldersMode : public TModeBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFilesInFoldersMode)
@@ -37,7 +36,6 @@ public:
     ~TFilesInFoldersMode() override;
 
     std::vector<TPipelineStage> Stages() override;
-    void Clear() override;
     TSelectionInfo SelectionInfo() const override;
     QStringList SelectedPaths() const override;
     // `PaintBox3DblClick`: opens the selected folder, or shows the selected file
@@ -75,16 +73,12 @@ public:
     TTreemapCanvas *const PaintBox3;
 
 private:
+    void ClearData() override;
     QTreeWidgetItem *MakeDirNode(const TDirNode *dir);
     QTreeWidgetItem *MakeFileNode(const TFileLeaf *leaf);
     // Replaces a folder node's placeholder by its sub-folders and files.
     void FillFolderNode(QTreeWidgetItem *node);
 
-    const TScanResult &FResult;
-    TRunState &FState;
-    IStatusSink &FStatus;
-    const TItemActions &FActions;
-    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     std::unique_ptr<TFilesInFoldersBehaviour> FBehaviour;
 };

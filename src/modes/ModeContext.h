@@ -1,6 +1,6 @@
 // What a mode of the main window gets instead of the window: its page, the
-// result it shows (read-only), the window's run state, a sink for the status
-// line and progress bar, and the file actions its double-clicks use.
+// result it shows and the window's run state (both read-only), a sink for the
+// status line and progress bar, and the file actions its double-clicks use.
 //
 // The window owns all of it and outlives every mode. Everything here is used on
 // the user-interface thread only.
@@ -65,9 +65,6 @@ struct TRunState
 
     // The scan's options and cancellation flag; shared with the scan task.
     std::shared_ptr<TScanContext> FContext;
-    // True while the window itself changes a list's or tree's selection, so the
-    // selection handlers do not echo it back.
-    bool FSyncing = false;
     // Set once the window begins to close, never reset.
     bool ShuttingDown = false;
 };
@@ -102,7 +99,7 @@ struct TModeContext
 {
     TModePage &Page;
     const TScanResult &Result;
-    TRunState &State;
+    const TRunState &State;
     IStatusSink &Status;
     const TItemActions &Actions;
     const TOffThreadRunner &RunOffThread;

@@ -185,9 +185,8 @@ private:
 };
 
 TOnlyFilesMode::TOnlyFilesMode(const TModeContext &context)
-    : lvFiles(context.Page.MainView()), lvExt(context.Page.SideList()),
-      PaintBox1(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
+    : TModeBase(context), lvFiles(context.Page.MainView()), lvExt(context.Page.SideList()),
+      PaintBox1(context.Page.Canvas()),
       FBehaviour(std::make_unique<TLargestFilesBehaviour>(*PaintBox1, FResult))
 {
     TSystemIcons::InitSystemImageList();
@@ -197,12 +196,12 @@ TOnlyFilesMode::TOnlyFilesMode(const TModeContext &context)
     SetUpList(lvExt);
     SetUpColumns(lvExt, kExtColumns, dpi);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(lvExt, colColor, [this] { return FState.ShuttingDown; });
+    InstallColorColumn(colColor);
     // While the canvas builds its layout a user's change of rows waits for it, and
     // is then applied as the rows are at that time.
     connect(lvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                if (!PaintBox1->IsBuilding() || FState.FSyncing)
+                if (!PaintBox1->IsBuilding() || FSyncing)
                     return FilesSelectionChanged(selected, deselected);
                 PaintBox1->WhenBuilt([this] {
                     const std::vector<int> rows = SelectedRows(lvFiles);
@@ -212,25 +211,20 @@ TOnlyFilesMode::TOnlyFilesMode(const TModeContext &context)
             });
     connect(lvExt->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                if (!PaintBox1->IsBuilding() || FState.FSyncing)
+                if (!PaintBox1->IsBuilding() || FSyncing)
                     return ExtSelectionChanged(selected, deselected);
                 PaintBox1->WhenBuilt([this] { lvExtSelectItem(nullptr, true); });
             });
     FBehaviour->OnClicked = [this](const TTreemapItem *item, Qt::KeyboardModifiers shift) {
         PaintBox1MouseDown(item, shift);
     };
-    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
-    PaintBox1->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox1->SetBehaviour(FBehaviour.get());
+    AttachCanvas(*FBehaviour);
 }
 
 TOnlyFilesMode::~TOnlyFilesMode()
 {
-    // The rows use the icons and the delegate of this mode; both go with it.
-    lvExt->setItemDelegateForColumn(colColor, nullptr);
-    lvFiles->clear();
-    lvExt->clear();
-    PaintBox1->SetBehaviour(nullptr);
+    // The rows use the icons of this mode.
+    Detach();
 }
 
 TTreemapLayout &TOnlyFilesMode::Layout() const
@@ -252,14 +246,9 @@ std::vector<TPipelineStage> TOnlyFilesMode::Stages()
              }}};
 }
 
-void TOnlyFilesMode::Clear()
+void TOnlyFilesMode::ClearData()
 {
-    PaintBox1->AbandonBuild();
-    lvFiles->clear();
-    lvExt->clear();
     Layout().Clear();
-    PaintBox1->ClearHover();
-    PaintBox1->Invalidate();
 }
 
 TSelectionInfo TOnlyFilesMode::SelectionInfo() const
@@ -345,7 +334,7 @@ void TOnlyFilesMode::PopulateLargestFiles()
     // Only the list's own changes are marked as the window's: the messages that
     // run between chunks may carry the user's clicks in the other lists.
     {
-        const TSyncingScope syncing(FState.FSyncing);
+        const TSyncingScope syncing(FSyncing);
         list->clear();
     }
     // Rows go in in chunks, one per progress step: the rows before a cancel stay.
@@ -355,7 +344,7 @@ void TOnlyFilesMode::PopulateLargestFiles()
             chunk.append(new TFileRow(files[size_t(i)], FResult.FDisplayTotalBytes, FIcons));
             if (i % kRowsPerStep == 0 || i == n - 1) {
                 {
-                    const TSyncingScope syncing(FState.FSyncing);
+                    const TSyncingScope syncing(FSyncing);
                     list->addTopLevelItems(chunk);
                 }
                 chunk.clear();
@@ -431,9 +420,9 @@ void TOnlyFilesMode::PopulateExtList()
 
 void TOnlyFilesMode::SyncTreemapFromFileList()
 {
-    if (FState.FSyncing)
+    if (FSyncing)
         return;
-    const TSyncingScope syncing(FState.FSyncing);
+    const TSyncingScope syncing(FSyncing);
     QStringList paths;
     for (int row : SelectedRows(lvFiles))
         paths.append(lvFiles->topLevelItem(row)->text(colFullPath));
@@ -443,7 +432,7 @@ void TOnlyFilesMode::SyncTreemapFromFileList()
 
 void TOnlyFilesMode::SyncFromExtSelection()
 {
-    if (FState.FSyncing)
+    if (FSyncing)
         return;
     QTreeWidget *files = lvFiles;
     QSet<QString> keys;
@@ -451,7 +440,7 @@ void TOnlyFilesMode::SyncFromExtSelection()
         keys.insert(qs::platform::LocaleLower(lvExt->topLevelItem(row)->text(colExt)));
     if (keys.isEmpty()) {
         {
-            const TSyncingScope syncing(FState.FSyncing);
+            const TSyncingScope syncing(FSyncing);
             files->clearSelection();
         }
         Layout().ClearSelection();
@@ -462,7 +451,7 @@ void TOnlyFilesMode::SyncFromExtSelection()
     {
         // One selection change for all rows: rows whose file has no rectangle
         // stay deselected.
-        const TSyncingScope syncing(FState.FSyncing);
+        const TSyncingScope syncing(FSyncing);
         QItemSelection selection;
         const int last = files->columnCount() - 1;
         QAbstractItemModel *model = files->model();
@@ -486,7 +475,7 @@ void TOnlyFilesMode::SyncFromExtSelection()
 
 void TOnlyFilesMode::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
 {
-    if (!selected || FState.ShuttingDown || FState.FSyncing || !item)
+    if (!selected || FState.ShuttingDown || FSyncing || !item)
         return;
     const int n = int(lvFiles->selectionModel()->selectedRows(0).size());
     if (n > 1) {
@@ -495,7 +484,7 @@ void TOnlyFilesMode::lvFilesSelectItem(QTreeWidgetItem *item, bool selected)
         return;
     }
     if (const TTreemapItem *found = Layout().GetItemByPath(item->text(colFullPath))) {
-        const TSyncingScope syncing(FState.FSyncing);
+        const TSyncingScope syncing(FSyncing);
         Layout().SetSingleSelected(found);
         PaintBox1->Invalidate();
     }
@@ -534,8 +523,8 @@ void TOnlyFilesMode::PaintBox1MouseDown(const TTreemapItem *item, Qt::KeyboardMo
     if (!item)
         return;
     const QString fullPath = item->FullPath();
-    if (!FState.FSyncing) {
-        const TSyncingScope syncing(FState.FSyncing);
+    if (!FSyncing) {
+        const TSyncingScope syncing(FSyncing);
         QTreeWidget *files = lvFiles;
         if (!(shift & Qt::ControlModifier))
             files->clearSelection();

@@ -8,8 +8,7 @@
 // do not echo it back into the canvas.
 #pragma once
 
-#include "Mode.h"
-#include "ModeContext.h"
+#include "ModeBase.h"
 #include "widgets/SystemIcons.h"
 
 #include <QObject>
@@ -24,7 +23,7 @@ class TTreemapCanvas;
 class TTreemapItem;
 class TTreemapLayout;
 
-class TOnlyFilesMode : public QObject, public IMode
+class TOnlyFilesMode : public TModeBase
 {
     Q_DISABLE_COPY_MOVE(TOnlyFilesMode)
 
@@ -37,7 +36,6 @@ public:
     enum { colExt, colColor, colBytes, colExtPercent, colFiles };
 
     std::vector<TPipelineStage> Stages() override;
-    void Clear() override;
     TSelectionInfo SelectionInfo() const override;
     QStringList SelectedPaths() const override;
     // `PaintBox1DblClick`: the selected file in its folder.
@@ -69,14 +67,10 @@ public:
     TTreemapCanvas *const PaintBox1;
 
 private:
+    void ClearData() override;
     void FilesSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void ExtSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
-    const TScanResult &FResult;
-    TRunState &FState;
-    IStatusSink &FStatus;
-    const TItemActions &FActions;
-    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     std::unique_ptr<TLargestFilesBehaviour> FBehaviour;
 };

@@ -86,9 +86,8 @@ private:
 };
 
 TOnlyFoldersMode::TOnlyFoldersMode(const TModeContext &context)
-    : tvFolders(context.Page.MainView()), lvFilesOfSelectedFolder(context.Page.SideList()),
-      PaintBox2(context.Page.Canvas()), FResult(context.Result), FState(context.State),
-      FStatus(context.Status), FActions(context.Actions), FRunOffThread(context.RunOffThread),
+    : TModeBase(context), tvFolders(context.Page.MainView()),
+      lvFilesOfSelectedFolder(context.Page.SideList()), PaintBox2(context.Page.Canvas()),
       FBehaviour(std::make_unique<TFoldersBehaviour>(*PaintBox2, FResult, FSelectedFolder))
 {
     TSystemIcons::InitSystemImageList();
@@ -98,7 +97,7 @@ TOnlyFoldersMode::TOnlyFoldersMode(const TModeContext &context)
     SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
     TExpandAllGuard::Install(tvFolders);
     // The "Color" column shows the colour each row keeps.
-    InstallRowColorDelegate(legend, colColor, [this] { return FState.ShuttingDown; });
+    InstallColorColumn(colColor);
     // While the canvas builds its layout a user's choice waits for it, and is then
     // applied as the tree and the legend are at that time.
     connect(tvFolders, &QTreeWidget::itemExpanded, this, &TOnlyFoldersMode::tvFoldersExpanding);
@@ -127,17 +126,12 @@ TOnlyFoldersMode::TOnlyFoldersMode(const TModeContext &context)
                 }
             });
     FBehaviour->OnClicked = [this](TDirNode *folder) { PaintBox2MouseDown(folder); };
-    FBehaviour->OnDoubleClicked = [this] { CanvasDoubleClick(); };
-    PaintBox2->SetShuttingDownFlag(&FState.ShuttingDown);
-    PaintBox2->SetBehaviour(FBehaviour.get());
+    AttachCanvas(*FBehaviour);
 }
 
 TOnlyFoldersMode::~TOnlyFoldersMode()
 {
-    lvFilesOfSelectedFolder->setItemDelegateForColumn(colColor, nullptr);
-    tvFolders->clear();
-    lvFilesOfSelectedFolder->clear();
-    PaintBox2->SetBehaviour(nullptr);
+    Detach();
 }
 
 TFolderTreemapLayout &TOnlyFoldersMode::Layout() const
@@ -167,15 +161,10 @@ std::vector<TPipelineStage> TOnlyFoldersMode::Stages()
     };
 }
 
-void TOnlyFoldersMode::Clear()
+void TOnlyFoldersMode::ClearData()
 {
-    PaintBox2->AbandonBuild();
-    tvFolders->clear();
-    lvFilesOfSelectedFolder->clear();
     FSelectedFolder = nullptr;
     Layout().Clear();
-    PaintBox2->ClearHover();
-    PaintBox2->Invalidate();
 }
 
 TSelectionInfo TOnlyFoldersMode::SelectionInfo() const
@@ -307,14 +296,14 @@ void TOnlyFoldersMode::BuildFoldersTree()
         if (handedOver)
             return;
         handedOver = true;
-        const TSyncingScope syncing(FState.FSyncing);
+        const TSyncingScope syncing(FSyncing);
         const TBatchUpdate batch(tree);
         tree->clear();
         tree->addTopLevelItems(topLevel);
     };
     try {
         {
-            const TSyncingScope syncing(FState.FSyncing);
+            const TSyncingScope syncing(FSyncing);
             const TBatchUpdate batch(tree);
             tree->clear();
         }
@@ -352,7 +341,7 @@ void TOnlyFoldersMode::BuildFoldersTree()
         }
         handOver();
         if (tree->topLevelItemCount() > 0) {
-            const TSyncingScope syncing(FState.FSyncing);
+            const TSyncingScope syncing(FSyncing);
             tree->setCurrentItem(tree->topLevelItem(0));
         }
         FStatus.SetProgress(std::max(total, 1), std::max(total, 1));

@@ -8,8 +8,7 @@
 // UI..." lists the legend and lays the canvas out.
 #pragma once
 
-#include "Mode.h"
-#include "ModeContext.h"
+#include "ModeBase.h"
 #include "widgets/SystemIcons.h"
 
 #include <QIcon>
@@ -24,7 +23,7 @@ class TFolderTreemapLayout;
 class TFoldersBehaviour;
 class TTreemapCanvas;
 
-class TOnlyFoldersMode : public QObject, public IMode
+class TOnlyFoldersMode : public TModeBase
 {
     Q_DISABLE_COPY_MOVE(TOnlyFoldersMode)
 
@@ -36,7 +35,6 @@ public:
     enum { colFolder, colColor, colBytes, colPercent, colFiles };
 
     std::vector<TPipelineStage> Stages() override;
-    void Clear() override;
     TSelectionInfo SelectionInfo() const override;
     QStringList SelectedPaths() const override;
     // `PaintBox2DblClick`: opens the selected folder.
@@ -70,16 +68,12 @@ public:
     TDirNode *FSelectedFolder = nullptr;
 
 private:
+    void ClearData() override;
     QTreeWidgetItem *AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder);
     void FillChildren(QTreeWidgetItem *node);
     void SelectAndExpand(QTreeWidgetItem *node);
     void ShowSelectedFolder();
 
-    const TScanResult &FResult;
-    TRunState &FState;
-    IStatusSink &FStatus;
-    const TItemActions &FActions;
-    const TOffThreadRunner &FRunOffThread;
     TSystemIcons FIcons;
     QIcon FFolderIcon;
     std::unique_ptr<TFoldersBehaviour> FBehaviour;

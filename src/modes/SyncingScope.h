@@ -1,5 +1,5 @@
-// Sets the window's re-entrancy flag `FSyncing` for a scope and clears it when
-// the scope ends, also when it ends by an error.
+// Sets a mode's echo guard `FSyncing` (see ModeBase.h) for a scope and clears it
+// when the scope ends, also when it ends by an error.
 #pragma once
 
 #include <QtGlobal>
