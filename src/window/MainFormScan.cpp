@@ -8,6 +8,7 @@
 #include "platform/Drives.h"
 #include "platform/FolderLister.h"
 #include "scan/DiskScanSource.h"
+#include "scan/ScanFilters.h"
 #include "translation/translation.h"
 #include "widgets/Formatting.h"
 
@@ -19,7 +20,6 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -246,25 +246,7 @@ void TfrmMain::btnStopClick()
 
 bool TfrmMain::ParseLessThan(qint64 &bytes) const
 {
-    bytes = 0;
-    const QString text = edtLessThan->text().trimmed();
-    if (text.isEmpty())
-        return false;
-    bool ok = false;
-    double number = QLocale().toDouble(text, &ok);
-    if (!ok)
-        number = QLocale::c().toDouble(text, &ok);
-    if (!ok || number < 0)
-        return false;
-    static const double kMultipliers[] = {1.0, 1024.0, 1048576.0, 1073741824.0, 1099511627776.0};
-    const int unit = cbSizeUnits->currentIndex();
-    const double multiplier = unit >= 0 && unit < 5 ? kMultipliers[unit] : 1.0;
-    const double product = number * multiplier;
-    if (product >= 9223372036854775808.0)
-        bytes = std::numeric_limits<qint64>::max();
-    else
-        bytes = RoundHalfEvenToInt64(product);
-    return true;
+    return ::ParseLessThan(edtLessThan->text(), cbSizeUnits->currentIndex(), bytes);
 }
 
 void TfrmMain::ApplyFiltersToContext()
@@ -283,13 +265,8 @@ void TfrmMain::ApplyFiltersToContext()
     context->ExcludePattern = chPattern->isChecked();
     context->Pattern = edtPattern->text().trimmed();
     context->PatternMasks.clear();
-    if (context->ExcludePattern) {
-        for (const QString &piece : context->Pattern.split(u';')) {
-            const QString mask = piece.trimmed();
-            if (!mask.isEmpty())
-                context->PatternMasks.append(mask);
-        }
-    }
+    if (context->ExcludePattern)
+        context->PatternMasks = SplitPatternMasks(context->Pattern);
 }
 
 void TfrmMain::ClearResults()
