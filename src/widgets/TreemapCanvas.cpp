@@ -1,6 +1,6 @@
 #include "TreemapCanvas.h"
 
-#include "platform/ResourceUse.h"
+#include "platform/Workers.h"
 #include "translation/translation.h"
 
 #include <QMouseEvent>
@@ -17,6 +17,7 @@
 // canvas destroyed after it drops the posted call with its other events.
 struct TTreemapCanvas::TPoolBuild
 {
+    quint64 Number = 0; // of this canvas's builds, from 1
     std::unique_ptr<ILayoutBuild> Build;
     std::function<void()> Hook;
     std::exception_ptr Error;
@@ -116,13 +117,13 @@ void TTreemapCanvas::StartRebuild()
     }
     FLayoutSize = size();
     auto job = std::make_shared<TPoolBuild>();
+    job->Number = ++FPoolBuilds;
     job->Build = FBehaviour->StartBuild(TRect{0, 0, width(), height()});
     job->Hook = FBuildHook;
     FPoolBuild = job;
     FBuilding = true;
-    FPool->start([this, job] {
-        // The window's thread comes first: its messages wait otherwise.
-        qs::platform::LowerCurrentThreadPriority();
+    // At a lower priority: the window's messages would wait otherwise.
+    qs::platform::StartOnWorker(*FPool, [this, job] {
         try {
             if (job->Hook)
                 job->Hook();
@@ -130,19 +131,24 @@ void TTreemapCanvas::StartRebuild()
         } catch (...) {
             job->Error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this, job] { AdoptPoolBuild(job); }, Qt::QueuedConnection);
+        // By name and number: the call carries nothing this thread wrote.
+        QMetaObject::invokeMethod(this, "AdoptPoolBuild", Qt::QueuedConnection,
+                                  Q_ARG(quint64, job->Number));
         const std::lock_guard guard(job->Lock);
         job->Done = true;
         job->Changed.notify_all();
     });
 }
 
-void TTreemapCanvas::AdoptPoolBuild(const std::shared_ptr<TPoolBuild> &job)
+void TTreemapCanvas::AdoptPoolBuild(quint64 number)
 {
-    if (job != FPoolBuild)
+    if (!FPoolBuild || FPoolBuild->Number != number)
         return; // abandoned
-    FPoolBuild.reset();
+    const std::shared_ptr<TPoolBuild> job = std::move(FPoolBuild);
+    // The worker marks the build done just after this call was posted. Waiting
+    // for the mark under the build's lock orders the layout before what is read
+    // here in a way ThreadSanitizer sees (it cannot see Qt's event queue).
+    job->Wait();
     FBuilding = false;
     if (job->Error) {
         FBuildError = job->Error;

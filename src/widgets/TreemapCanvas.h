@@ -147,7 +147,8 @@ private:
 
     bool Closing() const { return FShuttingDown && *FShuttingDown; }
     void Built();
-    void AdoptPoolBuild(const std::shared_ptr<TPoolBuild> &job);
+    // Takes the finished build `number` unless it was abandoned meanwhile.
+    Q_INVOKABLE void AdoptPoolBuild(quint64 number);
 
     ICanvasBehaviour *FBehaviour = nullptr;
     const bool *FShuttingDown = nullptr;
@@ -162,6 +163,7 @@ private:
     QSize FLayoutSize;
     QThreadPool *FPool = nullptr;
     std::shared_ptr<TPoolBuild> FPoolBuild;
+    quint64 FPoolBuilds = 0;
     std::exception_ptr FBuildError;
     std::vector<std::function<void()>> FWhenBuilt;
 };

@@ -13,7 +13,7 @@
 #include "ScanTask.h"
 #include "modes/Mode.h"
 #include "modes/OffThreadJob.h"
-#include "platform/ResourceUse.h"
+#include "platform/Workers.h"
 #include "scan/TreeShaping.h"
 #include "translation/translation.h"
 #include "widgets/Formatting.h"
@@ -175,11 +175,8 @@ void TfrmMain::RunOffThread(const std::function<void()> &work, const std::functi
 std::shared_ptr<TOffThreadJob> TfrmMain::StartOffThread(std::function<void()> work)
 {
     auto job = std::make_shared<TOffThreadJob>(std::move(work));
-    FWorkers.start([job] {
-        // The window's thread comes first: it runs the messages meanwhile.
-        qs::platform::LowerCurrentThreadPriority();
-        job->Run();
-    });
+    // At a lower priority: the window's thread runs the messages meanwhile.
+    qs::platform::StartOnWorker(FWorkers, [job] { job->Run(); });
     return job;
 }
 
