@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Packs a built tree as a Debian package and checks the package: lintian finds no
-# errors (its warnings are printed), apt-get installs it, the installed
-# `quiltspan --version` runs, and apt-get removes it again.
+# Packs a built tree as a Debian package and checks the package: lintian, pedantic
+# tags included, reports nothing at all (any tag fails the check, so warnings,
+# missing hardening and unstripped sections cannot creep back), apt-get installs
+# it, the installed `quiltspan --version` runs, and apt-get removes it again.
 #
 #   scripts/deb.sh [BUILD_DIR]      (default build/release, built already)
 #
@@ -23,8 +24,9 @@ deb=$(realpath "${debs[0]}")
 echo "== $deb"
 dpkg-deb --field "$deb" Package Version Depends Recommends
 
-echo "== lintian (errors fail, warnings are listed)"
-lintian --fail-on error "$deb" 2> >(grep -v "running with root privileges" >&2)
+echo "== lintian --pedantic (any tag fails)"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" \
+    2> >(grep -v "running with root privileges" >&2)
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -7,15 +7,21 @@
 # translation table from DESTDIR/usr/bin (German captions differ from English
 # ones) and shows the window with its title, window class and icon.
 #
-#   check_installed_tree.sh BUILD_DIR APP_ID VERSION
+#   check_installed_tree.sh BUILD_DIR APP_ID VERSION MODULE_DIR [SOURCE_DIR]
+#
+# MODULE_DIR is where the window's module is installed, relative to the prefix;
+# SOURCE_DIR (the project's) adds the check that its LICENSE, the installed
+# copyright file and the AppStream metadata name the same licence.
 #
 # Needs cmake, desktop-file-validate, appstreamcli, man, Xvfb, xdotool, xprop,
 # xwd, ImageMagick and rsvg-convert (scripts/setup-deps.sh installs them).
 set -euo pipefail
 
-build=$(cd "${1:?usage: check_installed_tree.sh BUILD_DIR APP_ID VERSION}" && pwd)
+build=$(cd "${1:?usage: check_installed_tree.sh BUILD_DIR APP_ID VERSION MODULE_DIR [SOURCE_DIR]}" && pwd)
 id=${2:?}
 version=${3:?}
+module_dir=${4:?}
+source_dir=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in cmake desktop-file-validate appstreamcli man Xvfb xdotool xprop xwd convert \
@@ -38,7 +44,7 @@ usr="$dest/usr"
 
 echo "== The installed files, and nothing else"
 expected="usr/bin/quiltspan
-usr/lib/quiltspan/quiltspan-window.so
+usr/$module_dir/quiltspan-window.so
 usr/share/applications/$id.desktop
 usr/share/doc/quiltspan/changelog.gz
 usr/share/doc/quiltspan/copyright
@@ -55,7 +61,8 @@ echo "== Desktop entry and AppStream metadata"
 desktop="$usr/share/applications/$id.desktop"
 metainfo="$usr/share/metainfo/$id.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate --no-net"
+appstreamcli validate --no-net --pedantic "$metainfo" ||
+    fail "appstreamcli validate --no-net --pedantic"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Icon)" = "$id" ] || fail "Icon=$(entry Icon), not $id"
 [ "$(entry Exec)" = "quiltspan %f" ] || fail "Exec=$(entry Exec)"
@@ -65,6 +72,29 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
     fail "metainfo launchable is not $id.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 grep -q "<caption>.\+</caption>" "$metainfo" || fail "metainfo screenshot has no caption"
+
+echo "== One licence: LICENSE, the copyright file and the metainfo"
+copyright="$usr/share/doc/quiltspan/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+# The licence of "Files: *", the program's own.
+program_licence=$(awk '/^Files: \*$/ { f = 1; next } f && /^License: / { print $2; exit }' "$copyright")
+[ "$program_licence" = MIT ] || fail "the copyright file gives the program the licence \"$program_licence\""
+grep -q '^License: MIT$' "$copyright" && grep -q '^ Permission is hereby granted, free of charge' "$copyright" ||
+    fail "the copyright file lacks the text of the MIT licence"
+grep -q "<project_license>$program_licence</project_license>" "$metainfo" ||
+    fail "the metainfo's project_license is not $program_licence"
+if [ -n "$source_dir" ]; then
+    [ "$(head -1 "$source_dir/LICENSE")" = "MIT License" ] || fail "LICENSE is not the MIT licence"
+    holder=$(sed -n 's/^Copyright (c) [0-9]* //p' "$source_dir/LICENSE")
+    grep -q "^Copyright: [0-9]* $holder\$" "$copyright" ||
+        fail "the copyright file does not name the holder of LICENSE ($holder)"
+    # The licence text, word for word, is the paragraph of the copyright file.
+    diff <(sed -n '/^Permission is hereby/,$p' "$source_dir/LICENSE" | tr -s ' \n' '  ') \
+        <(awk '/^License: MIT$/ { f = 1; next } f && /^ / { print } f && !/^ / { f = 0 }' \
+            "$copyright" | sed 's/^ \.\?//' | sed -n '/^Permission is hereby/,$p' | tr -s ' \n' '  ') \
+        >/dev/null || fail "the MIT text of the copyright file differs from LICENSE"
+fi
 
 echo "== Versions, changelog and manual page"
 [ "$(zcat "$usr/share/doc/quiltspan/changelog.gz" | head -1 | cut -d' ' -f1-2)" = "quiltspan ($version)" ] ||

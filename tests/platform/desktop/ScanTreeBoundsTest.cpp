@@ -255,7 +255,7 @@ TEST_P(ReachInScanTree, ItemFarDeeperThanPathMax)
     }
     ASSERT_GE(fd, 0);
     ::close(::openat(fd, "file", O_CREAT | O_WRONLY, 0644));
-    ::symlinkat("../../outside", fd, "deep-link");
+    EXPECT_EQ(::symlinkat("../../outside", fd, "deep-link"), 0);
     ::close(fd);
     QByteArray chain = t.Bytes("root");
     for (int level = 0; level < 3000; ++level)
