@@ -8,6 +8,17 @@ namespace qs::app {
 
 namespace {
 
+// Qt's own options without a value, handed to the window.
+bool IsQtFlag(const std::string &arg)
+{
+    static const char *const kFlags[] = {"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"};
+    for (const char *flag : kFlags) {
+        if (arg == flag)
+            return true;
+    }
+    return false;
+}
+
 // Qt's options that take a value in the next argument.
 bool IsQtOptionWithValue(const std::string &arg)
 {
@@ -94,9 +105,25 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
             continue;
         }
         if (arg[1] != '-') {
-            out.QtArguments.push_back(arg);
-            if (IsQtOptionWithValue(arg) && i + 1 < args.size())
+            // Our short options are read before Qt could take "-v" or "-h" for
+            // one of its own; Qt's are handed on; any other is a mistake.
+            if (arg == "-h") {
+                help = true;
+            } else if (arg == "-V" || arg == "-v") {
+                version = true;
+            } else if (IsQtFlag(arg)) {
+                out.QtArguments.push_back(arg);
+            } else if (IsQtOptionWithValue(arg)) {
+                out.QtArguments.push_back(arg);
+                if (i + 1 >= args.size()) {
+                    error = QStringLiteral("%1 needs a value").arg(Decode(arg));
+                    return false;
+                }
                 out.QtArguments.push_back(args[++i]);
+            } else {
+                error = QStringLiteral("unknown option %1").arg(Decode(arg));
+                return false;
+            }
             continue;
         }
         // A long option, as "--name value" or "--name=value".
@@ -208,9 +235,9 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
 QString HelpText()
 {
     return QStringLiteral(
-        "Usage: quiltspan [FOLDER | FILE]\n"
+        "Usage: quiltspan [FOLDER | FILE | -]\n"
         "       quiltspan --export FILE [OPTIONS] FOLDER\n"
-        "       quiltspan --help | --version\n"
+        "       quiltspan -h | --help | -V | --version\n"
         "\n"
         "Shows what fills a disk as treemaps, lists and duplicate groups.\n"
         "\n"
@@ -218,6 +245,8 @@ QString HelpText()
         "  FILE                     open the window on a saved scan: an export in ncdu's\n"
         "                           JSON format, as written by --export, ncdu -o or gdu -o\n"
         "                           (compressed with gzip or not)\n"
+        "  -                        open the window on a saved scan read from the standard\n"
+        "                           input: ssh server quiltspan --export - /srv | quiltspan -\n"
         "  --export FILE FOLDER     scan FOLDER without a window and save the result in FILE,\n"
         "                           compressed with gzip when FILE ends in .gz; \"-\" writes\n"
         "                           to the standard output. A progress line shows on a\n"
@@ -229,8 +258,8 @@ QString HelpText()
         "                           (suffix K, M or G for KiB, MiB or GiB)\n"
         "  --modified-before DATE   with --export: leave out files last written before DATE,\n"
         "                           YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", local time\n"
-        "  --help                   print this help and exit\n"
-        "  --version                print the version and exit\n"
+        "  -h, --help               print this help and exit\n"
+        "  -V, -v, --version        print the version and exit\n"
         "\n"
         "A saved scan holds apparent sizes; ncdu and gdu show them in their apparent-size\n"
         "view (the \"a\" key in ncdu, gdu -a).\n"

@@ -1,13 +1,15 @@
 // The command line: what the user asked for, checked before anything runs.
 //
-//   quiltspan [FOLDER | FILE]        the window; scan FOLDER, or open FILE (a saved scan)
+//   quiltspan [FOLDER | FILE | -]    the window; scan FOLDER, or open FILE (a saved
+//                                    scan; "-" reads one from the standard input)
 //   quiltspan --export FILE FOLDER   scan FOLDER with no window and write FILE
 //       --exclude-pattern MASKS, --smaller-than SIZE, --modified-before DATE
-//   quiltspan --help | --version
+//   quiltspan -h | --help | -V | -v | --version
 //
 // Arguments are taken as the kernel's bytes and decoded losslessly, so a folder
-// whose name is not UTF-8 can still be named. Options with a single dash
-// (-platform xcb, -style fusion) are Qt's own and are handed to the window.
+// whose name is not UTF-8 can still be named. The short options above are ours;
+// Qt's own single-dash options (-platform xcb, -style fusion, -reverse) are
+// handed to the window, and any other option is refused.
 #pragma once
 
 #include "platform/Clock.h"
@@ -24,7 +26,8 @@ struct TCommandLine
     enum class TAction { Window, Export, Help, Version };
     TAction Action = TAction::Window;
 
-    // The window: a folder to scan or a saved scan to open; may be empty.
+    // The window: a folder to scan or a saved scan to open ("-": the standard
+    // input); may be empty.
     QString Path;
 
     // --export FILE FOLDER and its filters.

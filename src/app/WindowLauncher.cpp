@@ -38,7 +38,16 @@ QStringList WindowModuleCandidates()
 int RunWindow(const char *programName, const TCommandLine &command, std::FILE *err)
 {
     QByteArray folder, savedScan;
-    if (!command.Path.isEmpty()) {
+    if (command.Path == QStringLiteral("-")) {
+        // A saved scan on the standard input, read by the window as a file is.
+        if (qs::platform::IsTerminal(0)) {
+            Print(err, QStringLiteral("quiltspan: \"-\" reads a saved scan from the standard "
+                                      "input, which is a terminal here; pipe or redirect one "
+                                      "into it\n"));
+            return 2;
+        }
+        savedScan = "-";
+    } else if (!command.Path.isEmpty()) {
         QString reason;
         const QString path = qs::platform::CanonicalPath(command.Path, reason);
         if (path.isEmpty()) {

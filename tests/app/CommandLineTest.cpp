@@ -55,6 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
             "ExportFolderFirstValueInline", {"/data", "--export=-"}, Action::Export, "/data", "-"},
         GoodCase{"HelpWinsOverTheRest", {"--export", "x", "--help"}, Action::Help, "", "x"},
         GoodCase{"Version", {"--version"}, Action::Version},
+        GoodCase{"ShortHelp", {"/srv", "-h"}, Action::Help},
+        GoodCase{"ShortVersion", {"-V"}, Action::Version},
+        GoodCase{"ShortVersionLowerCase",
+                 {"-v", "-platform", "xcb"},
+                 Action::Version,
+                 "",
+                 "",
+                 {"-platform", "xcb"}},
+        GoodCase{"DashIsTheStandardInput", {"-"}, Action::Window, "-"},
+        GoodCase{"QtFlagsAndValues",
+                 {"-nograb", "-style", "-v", "-"},
+                 Action::Window,
+                 "-",
+                 "",
+                 {"-nograb", "-style", "-v"}},
         GoodCase{"RawBytesKept", {"/tmp/bad\xff"}, Action::Window, "/tmp/bad\xff"}),
     [](const testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.label); });
 
@@ -82,6 +97,9 @@ TEST(CommandLine, WrongCommandLinesSayWhatIsWrong)
         const char *message;
     } cases[] = {
         {{"--bogus"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"/srv", "-hv"}, "unknown option -hv"},
+        {{"-platformtheme"}, "-platformtheme needs a value"},
         {{"--export"}, "--export needs a value"},
         {{"--export", "o.json"}, "needs the folder to scan"},
         {{"--export", "o.json", "/a", "/b"}, "scans one folder, not 2"},

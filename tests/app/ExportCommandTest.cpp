@@ -173,3 +173,55 @@ TEST(ExportCommand, HelpAndVersion)
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("quiltspan ")) << version.out.toStdString();
 }
+
+// The command line as a user types it, with no display: the short options are
+// answered before Qt could see them, and a mistake gets the hint.
+TEST(ProgramCommandLine, AnswersWithoutADisplay)
+{
+    const QByteArray hint = "Try \"quiltspan --help\".";
+    const QByteArray usage = "Usage: quiltspan";
+    const QByteArray version = "quiltspan " QS_VERSION "\n";
+    const struct
+    {
+        QStringList args;
+        int status;
+        QByteArray out; // standard output starts with this
+        QByteArray err; // standard error holds this (empty: standard error is empty)
+    } cases[] = {
+        {{"-h"}, 0, usage, {}},
+        {{"--help"}, 0, usage, {}},
+        {{"-V"}, 0, version, {}},
+        {{"-v"}, 0, version, {}},
+        {{"--version"}, 0, version, {}},
+        {{"-x"}, 2, {}, "quiltspan: unknown option -x\n" + hint},
+        {{"--frobnicate", "/srv"}, 2, {}, "quiltspan: unknown option --frobnicate\n" + hint},
+        {{"-help"}, 2, {}, "unknown option -help"},
+    };
+    for (const auto &c : cases) {
+        const Result r = RunProgram(c.args);
+        const std::string label = c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.status, c.status) << label << ": " << r.err.toStdString();
+        EXPECT_TRUE(c.out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(c.out))
+            << label << ": " << r.out.toStdString();
+        EXPECT_TRUE(c.err.isEmpty() ? r.err.isEmpty() : r.err.contains(c.err))
+            << label << ": " << r.err.toStdString();
+    }
+}
+
+TEST(ProgramCommandLine, DashWillNotWaitForATerminal)
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty())
+        GTEST_SKIP() << "script (util-linux) is needed to run under a terminal";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(script,
+            {QStringLiteral("-qec"), QStringLiteral("'%1' -").arg(QStringLiteral(QS_PROGRAM)),
+             QStringLiteral("/dev/null")});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAll().contains("the standard input, which is a terminal"));
+}
