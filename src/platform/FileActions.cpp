@@ -51,7 +51,7 @@ QUrl LocalFileUrl(const QString &path)
 
 bool ItemExists(const QString &path)
 {
-    if (path.isEmpty())
+    if (!path.startsWith(u'/'))
         return false;
     struct stat st
     {

@@ -32,6 +32,9 @@ QByteArray PercentEncodePath(const QByteArray &bytes);
 QUrl LocalFileUrl(const QString &path);
 
 // True when the path names an existing file (symbolic links followed) or folder.
+// A relative path names no item: the only ones come from a saved scan whose top
+// folder was written relative to a folder of the machine that scanned, and
+// taking them against this program's working folder would act on other files.
 bool ItemExists(const QString &path);
 
 // The folder that holds the item: "/a/b" -> "/a", "/a" -> "/", "a" -> ".".

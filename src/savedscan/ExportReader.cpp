@@ -12,6 +12,9 @@
 #include "platform/FileNames.h"
 #include "platform/TextKeys.h"
 
+#include <QDateTime>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -126,6 +129,34 @@ private:
         return negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude);
     }
 
+    // When the scan was made, from the metadata's "timestamp": seconds since
+    // 1970 as a whole or fractional number (the format says a number; writers in
+    // languages without integers write fractions), or a string that holds such
+    // a number or an ISO 8601 date and time. Anything else is an unknown time
+    // (0), not a reason to refuse the file: only the title shows it.
+    static qint64 TimestampFromText(std::string_view text)
+    {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        const char *end = text.data() + text.size();
+        qint64 whole = 0;
+        if (auto [p, ec] = std::from_chars(text.data(), end, whole); ec == std::errc() && p == end)
+            return whole;
+        double seconds = 0;
+        if (auto [p, ec] = std::from_chars(text.data(), end, seconds);
+            ec == std::errc() && p == end) {
+            // Within what a 64-bit count holds (2^63 exactly is just outside).
+            if (!std::isfinite(seconds) || seconds < -9.2e18 || seconds > 9.2e18)
+                return 0;
+            return static_cast<qint64>(std::floor(seconds));
+        }
+        const QDateTime when = QDateTime::fromString(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODateWithMs);
+        return when.isValid() ? when.toSecsSinceEpoch() : 0;
+    }
+
     void ReadMetadata(TSavedScanInfo &info)
     {
         FIn.Expect('{', "'{' (the metadata)");
@@ -143,8 +174,11 @@ private:
                 (FKey == "progname" ? info.ProgName : info.ProgVersion) =
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
             } else if (FKey == "timestamp" && (c == '-' || (c >= '0' && c <= '9'))) {
-                info.Timestamp = ReadInteger("the timestamp", std::numeric_limits<qint64>::min(),
-                                             std::numeric_limits<qint64>::max());
+                info.Timestamp =
+                    FIn.ReadNumberText(text, kMaxMetadataText) ? TimestampFromText(text) : 0;
+            } else if (FKey == "timestamp" && c == '"') {
+                FIn.ReadString(text, kMaxMetadataText, nullptr);
+                info.Timestamp = TimestampFromText(text);
             } else {
                 FIn.SkipValue(kMaxValueDepth);
             }
@@ -238,33 +272,42 @@ private:
             JsonFail(problem, info.nameOffset);
     }
 
-    // The path of a top folder (or of a drive under "(All Drives)"): absolute,
-    // with no "." or ".." in it, so that it names the same folder wherever it is
-    // used; doubled and trailing slashes are dropped.
-    QString RootPath(const TInfo &info)
+    // The path of the top folder, or of a drive under "(All Drives)" (which must
+    // be absolute). Doubled and trailing slashes and "." steps are dropped; a
+    // ".." is refused, so that the path names the folder it was written for
+    // and no other. A relative path (a peer writes the folder as it was given
+    // on its command line) is kept as it stands, "srv/data" or ".": it was
+    // relative to a folder of the machine that scanned, which the file does not
+    // name, so it is never made absolute here (the file actions take it for
+    // no item of this machine).
+    QString RootPath(const TInfo &info, bool mayBeRelative)
     {
         RequireName(info);
         const std::string &n = info.name;
-        if (n.empty() || n[0] != '/' || n.find('\0') != std::string::npos)
-            JsonFail(QStringLiteral("the top folder's name must be an absolute path"),
-                     info.nameOffset);
+        if (n.empty())
+            JsonFail(QStringLiteral("the top folder has an empty name"), info.nameOffset);
+        if (n.find('\0') != std::string::npos)
+            JsonFail(QStringLiteral("a name with a zero byte in it"), info.nameOffset);
+        if (n[0] != '/' && !mayBeRelative)
+            JsonFail(QStringLiteral("a drive's name must be an absolute path"), info.nameOffset);
+        const bool absolute = n[0] == '/';
         std::string clean;
         size_t i = 0;
         while (i < n.size()) {
             const size_t slash = n.find('/', i);
             const size_t end = slash == std::string::npos ? n.size() : slash;
             const std::string_view part(n.data() + i, end - i);
-            if (part == "." || part == "..")
-                JsonFail(QStringLiteral("the top folder's path has \".\" or \"..\" in it"),
-                         info.nameOffset);
-            if (!part.empty()) {
-                clean += '/';
+            if (part == "..")
+                JsonFail(QStringLiteral("the top folder's path has \"..\" in it"), info.nameOffset);
+            if (!part.empty() && part != ".") {
+                if (absolute || !clean.empty())
+                    clean += '/';
                 clean += part;
             }
             i = end + 1;
         }
         if (clean.empty())
-            clean.push_back('/');
+            clean.push_back(absolute ? '/' : '.');
         return qs::platform::DecodeFileName(clean);
     }
 
@@ -281,7 +324,7 @@ private:
             root->SetName(AllDrivesRootName());
             root->TotalDirs = 0;
         } else {
-            root = TDirNode::MakeFolder(RootPath(info));
+            root = TDirNode::MakeFolder(RootPath(info, true));
         }
 
         // The open folders from the top down; nullptr for one that is skipped
@@ -314,7 +357,7 @@ private:
                 ReadInfo(info);
                 std::unique_ptr<TDirNode> node;
                 if (underAllDrives) {
-                    const QString path = RootPath(info);
+                    const QString path = RootPath(info, false);
                     if (parent && !info.excluded)
                         node = TDirNode::MakeFolder(path);
                 } else {

@@ -257,16 +257,24 @@ TJsonInput::NumberKind TJsonInput::ReadNumber(bool &negative, quint64 &magnitude
     return kind;
 }
 
-TJsonInput::NumberKind TJsonInput::ScanNumber(bool &negative, quint64 &magnitude, bool &overflow)
+TJsonInput::NumberKind TJsonInput::ScanNumber(bool &negative, quint64 &magnitude, bool &overflow,
+                                              std::string *text, size_t textMax)
 {
     const qint64 start = Offset();
     int c = SkipSpace();
+    // Consumes `c`, keeping it in `text` up to one byte past `textMax` (which
+    // tells the caller the text was too long), and looks at the next byte.
+    auto next = [&] {
+        if (text && text->size() <= textMax)
+            text->push_back(static_cast<char>(c));
+        ++FPos;
+        c = Peek();
+    };
     negative = false;
     magnitude = 0;
     if (c == '-') {
         negative = true;
-        ++FPos;
-        c = Peek();
+        next();
     }
     if (c < '0' || c > '9')
         FailExpected("a number");
@@ -281,37 +289,37 @@ TJsonInput::NumberKind TJsonInput::ScanNumber(bool &negative, quint64 &magnitude
         else
             magnitude = magnitude * 10 + d;
         ++digits;
-        ++FPos;
-        c = Peek();
+        next();
     }
     NumberKind kind = NumberKind::Integer;
     if (c == '.') {
         kind = NumberKind::NotInteger;
-        ++FPos;
-        c = Peek();
+        next();
         if (c < '0' || c > '9')
             FailExpected("a digit");
-        while (c >= '0' && c <= '9') {
-            ++FPos;
-            c = Peek();
-        }
+        while (c >= '0' && c <= '9')
+            next();
     }
     if (c == 'e' || c == 'E') {
         kind = NumberKind::NotInteger;
-        ++FPos;
-        c = Peek();
-        if (c == '+' || c == '-') {
-            ++FPos;
-            c = Peek();
-        }
+        next();
+        if (c == '+' || c == '-')
+            next();
         if (c < '0' || c > '9')
             FailExpected("a digit");
-        while (c >= '0' && c <= '9') {
-            ++FPos;
-            c = Peek();
-        }
+        while (c >= '0' && c <= '9')
+            next();
     }
     return kind;
+}
+
+bool TJsonInput::ReadNumberText(std::string &text, size_t max)
+{
+    text.clear();
+    bool negative = false, overflow = false;
+    quint64 magnitude = 0;
+    ScanNumber(negative, magnitude, overflow, &text, max);
+    return text.size() <= max;
 }
 
 void TJsonInput::SkipLiteral()

@@ -59,6 +59,10 @@ public:
     // beyond 64 bits fails with "number out of range". A number with a fraction
     // or an exponent is consumed and reported as NotInteger.
     NumberKind ReadNumber(bool &negative, quint64 &magnitude);
+    // Reads a number of any size or form and keeps its text, for a caller that
+    // converts it itself; false (with the number consumed) when the text is
+    // longer than `max` bytes.
+    bool ReadNumberText(std::string &text, size_t max);
     // Reads true or false; anything else fails naming `field`.
     bool ReadBool(const char *field);
     // Skips any value, nested at most `maxDepth` levels.
@@ -71,7 +75,8 @@ public:
 
 private:
     int Fill();
-    NumberKind ScanNumber(bool &negative, quint64 &magnitude, bool &overflow);
+    NumberKind ScanNumber(bool &negative, quint64 &magnitude, bool &overflow,
+                          std::string *text = nullptr, size_t textMax = 0);
     void ReadEscape(std::string *out);
     void SkipLiteral();
 

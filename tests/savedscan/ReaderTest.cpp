@@ -159,6 +159,72 @@ TEST(ReadSavedScan, TreeTotalsPathsAndMetadata)
     EXPECT_EQ(scan.Root->Children[1]->Leaves[0].FullPath(), QStringLiteral("/top/dir/sub2/c"));
 }
 
+TEST(ReadSavedScan, TimestampsInTheFormsWritersUse)
+{
+    const struct
+    {
+        const char *value; // of "timestamp" in the metadata
+        qint64 seconds;    // 0: unknown
+    } cases[] = {
+        {"1797138465", 1797138465},
+        {"1797138465.75", 1797138465},
+        {"1.797138465e9", 1797138465},
+        {"-1.5", -2},
+        {"\"1797138465\"", 1797138465},
+        {"\" 1797138465.5 \"", 1797138465},
+        {"\"2026-12-13T12:00:00Z\"", 1797163200},
+        {"\"2026-12-13T12:00:00.250+01:00\"", 1797159600},
+        {"\"yesterday\"", 0},
+        {"\"\"", 0},
+        {"1e400", 0},
+        {"18446744073709551616", 0},
+        {"null", 0},
+        {"{\"when\":1}", 0},
+        // Longer than any timestamp: consumed, unknown.
+        {"1797138465.00000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000001",
+         0},
+    };
+    for (const auto &c : cases) {
+        const std::string doc =
+            std::string(R"([1,2,{"timestamp":)") + c.value + R"(,"progname":"x"},[{"name":"/r"}]])";
+        const TSavedScan scan = ReadSavedScanFromMemory(doc);
+        ASSERT_TRUE(scan.Root) << c.value;
+        EXPECT_EQ(scan.Info.Timestamp, c.seconds) << c.value;
+        EXPECT_EQ(scan.Info.ProgName, QStringLiteral("x")) << c.value; // read on after it
+    }
+}
+
+TEST(ReadSavedScan, ARelativeTopFolderIsKeptAsGiven)
+{
+    const struct
+    {
+        const char *name;
+        const char *path; // of the top folder as read
+        const char *folderName;
+    } cases[] = {
+        {"srv/data", "srv/data", "data"},
+        {"./srv//data/", "srv/data", "data"},
+        {".", ".", "."},
+        {"./", ".", "."},
+        {"/top/./dir", "/top/dir", "dir"},
+    };
+    for (const auto &c : cases) {
+        const TSavedScan scan =
+            ReadSavedScanFromMemory(std::string(R"([1,2,{},[{"name":")") + c.name +
+                                    R"("},[{"name":"sub"},{"name":"f","asize":3}]]])");
+        ASSERT_TRUE(scan.Root) << c.name;
+        EXPECT_EQ(scan.Root->FullPath(), QString::fromUtf8(c.path)) << c.name;
+        EXPECT_EQ(scan.Root->Name(), QString::fromUtf8(c.folderName)) << c.name;
+        EXPECT_EQ(scan.Root->TotalSize, 3) << c.name;
+        EXPECT_EQ(scan.Root->Children[0]->Leaves[0].FullPath(),
+                  QString::fromUtf8(c.path) + QStringLiteral("/sub/f"))
+            << c.name;
+    }
+}
+
 TEST(ReadSavedScan, TheFileSystemRootAndAllDrives)
 {
     const TSavedScan root = ReadSavedScanFromMemory(R"([1,2,{},[{"name":"/"},{"name":"x"}]])");
@@ -255,8 +321,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ZeroByteInName", Doc(R"(,{"name":"a\u0000b"})"), "zero byte", "\"a\\u"},
         BadCase{"NameTooLong", Doc(",{\"name\":\"" + std::string(5000, 'n') + "\"}"),
                 "longer than 4096 bytes", "\"nnn"},
-        BadCase{"RelativeTop", R"([1,2,{},[{"name":"home/x"}]])", "absolute path", "\"home"},
+        BadCase{"RelativeDrive", R"j([1,2,{},[{"name":"(All Drives)"},[{"name":"home/x"}]]])j",
+                "must be an absolute path", "\"home"},
         BadCase{"DotDotInTop", R"([1,2,{},[{"name":"/a/../etc"}]])", "\"..\"", "\"/a"},
+        BadCase{"DotDotInRelativeTop", R"([1,2,{},[{"name":"a/.."}]])", "\"..\"", "\"a/"},
+        BadCase{"ZeroByteInTop", R"([1,2,{},[{"name":"/a\u0000"}]])", "zero byte", "\"/a"},
+        BadCase{"EmptyTop", R"([1,2,{},[{"name":""}]])", "empty name", "\"\""},
         BadCase{"FileUnderAllDrives", R"j([1,2,{},[{"name":"(All Drives)"},{"name":"f"}]])j",
                 "directly under", "{\"name\":\"f\""},
         BadCase{"TopIsAFile", R"([1,2,{},{"name":"/"}])", "'[' (the top folder)", "{\"name"},

@@ -2,6 +2,7 @@
 #include "FsHelpers.h"
 #include "platform/FileNames.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace qs::platform;
@@ -93,6 +94,13 @@ TEST(FileActions, ItemExistsFollowsLinks)
     EXPECT_FALSE(ItemExists(path("dangling")));
     EXPECT_FALSE(ItemExists(path("missing")));
     EXPECT_FALSE(ItemExists(QString()));
+    // A relative path is no item, even where it would name one from the
+    // working folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(t.Path()));
+    EXPECT_FALSE(ItemExists(QStringLiteral("d")));
+    EXPECT_FALSE(ItemExists(QStringLiteral("./d")));
+    QDir::setCurrent(before);
 }
 
 } // namespace
