@@ -72,26 +72,9 @@ void TTreemapCanvas::Rebuild()
         FLayoutSize = size();
         const std::unique_ptr<ILayoutBuild> build =
             FBehaviour->StartBuild(TRect{0, 0, width(), height()});
-        const auto run = [this, &build] {
-            if (FBuildHook)
-                FBuildHook();
-            build->Run();
-        };
-        if (FBuildRunner) {
-            FBuilding = true;
-            try {
-                FBuildRunner(run);
-            } catch (...) {
-                FBuilding = false;
-                FRebuildPending = false;
-                FLayoutSize = QSize();
-                FWhenBuilt.clear();
-                throw;
-            }
-            FBuilding = false;
-        } else {
-            run();
-        }
+        if (FBuildHook)
+            FBuildHook();
+        build->Run();
         build->Adopt();
     }
     Built();

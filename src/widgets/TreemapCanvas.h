@@ -90,15 +90,11 @@ public:
     // Forgets the hovered item (its layout was cleared or rebuilt).
     void ClearHover();
 
-    // Runs a layout build of `Rebuild`; a runner may build on a worker thread
-    // while pending messages run. Meanwhile the canvas shows its old buffer,
-    // ignores the mouse and keeps a rebuild asked for until the build has ended.
-    // Empty: builds on the calling thread.
-    using BuildRunner = std::function<void(const std::function<void()> &)>;
-    void SetBuildRunner(BuildRunner runner) { FBuildRunner = std::move(runner); }
     // The pool that `StartRebuild` and resizes build on, without waiting: the
-    // layout is adopted from the window's event loop once it is complete. Null
-    // (the default): they build as `Rebuild` does.
+    // layout is adopted from the window's event loop once it is complete.
+    // Meanwhile the canvas shows its old buffer, ignores the mouse and keeps a
+    // rebuild asked for until the build has ended. Null (the default): they
+    // build as `Rebuild` does, on the calling thread.
     void SetBuildPool(QThreadPool *pool) { FPool = pool; }
     // Lays the treemap out again for the current size like `Rebuild`, on the build
     // pool when there is one; returns at once.
@@ -155,7 +151,6 @@ private:
     QImage FBuf;
     bool FDirty = true;
     const void *FHover = nullptr;
-    BuildRunner FBuildRunner;
     std::function<void()> FBuildHook;
     bool FBuilding = false;
     bool FRebuildPending = false;

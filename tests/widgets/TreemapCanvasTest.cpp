@@ -8,8 +8,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
-#include <thread>
+#include <mutex>
 
 namespace {
 
@@ -61,23 +62,28 @@ TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithA
     EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 200, 100}));
     mode.events.clear();
 
-    bool sawBuilding = false;
-    bool disturbed = false;
-    canvas.SetBuildRunner([&](const std::function<void()> &work) {
-        // Messages that arrive while the first layout is built on the worker.
-        if (!disturbed) {
-            disturbed = true;
-            sawBuilding = canvas.IsBuilding();
-            canvas.resize(300, 150);
-            QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
-            canvas.WhenBuilt([&] { mode.events.append("input"); });
-        }
-        std::thread worker(work);
-        worker.join();
+    // The first build on the pool waits on its worker until the messages below
+    // have arrived.
+    QThreadPool pool;
+    canvas.SetBuildPool(&pool);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool release = false;
+    canvas.SetBuildHook([&] {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return release; });
     });
-    canvas.Rebuild();
-    EXPECT_TRUE(sawBuilding);
-    EXPECT_FALSE(canvas.IsBuilding());
+    canvas.StartRebuild();
+    EXPECT_TRUE(canvas.IsBuilding());
+    canvas.resize(300, 150);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
+    canvas.WhenBuilt([&] { mode.events.append("input"); });
+    {
+        const std::lock_guard guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.IsBuilding(); }, 5000));
     EXPECT_EQ(mode.clicks, 0);
     // The resize during the build was laid out once the build had ended; the
     // input waited for the layout of the new size.
@@ -87,7 +93,8 @@ TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithA
     EXPECT_TRUE(canvas.IsDirty());
 
     // Without a build, input runs at once.
-    canvas.SetBuildRunner(nullptr);
+    canvas.SetBuildPool(nullptr);
+    canvas.SetBuildHook(nullptr);
     canvas.WhenBuilt([&] { mode.events.append("now"); });
     EXPECT_EQ(mode.events.back(), "now");
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(5, 5));
