@@ -159,11 +159,9 @@ TDupTreemapLayout &TDuplicatesMode::Layout() const
 
 std::vector<TPipelineStage> TDuplicatesMode::Stages()
 {
-    // The grouping is the longest step of the pipeline and needs only the flat
-    // file lists (10, 20): it starts before every other mode's stages, and the
-    // views are filled after them all (the last is 90).
-    return {{25, nullptr, [this] { StartDuplicates(); }},
-            {95, TranslateLater(u"Building duplicates..."), [this] { BuildDuplicates(); }}};
+    // Where these run, and why: PipelineStages.h.
+    return {{TStage::StartDuplicates, [this] { StartDuplicates(); }},
+            {TStage::Duplicates, [this] { BuildDuplicates(); }}};
 }
 
 void TDuplicatesMode::ClearData()

@@ -104,11 +104,9 @@ THierTreemapLayout &TFilesInFoldersMode::Layout() const
 
 std::vector<TPipelineStage> TFilesInFoldersMode::Stages()
 {
-    // Last, after the folders (70): the tree, then the extensions and the canvas.
     return {
-        {80, TranslateLater(u"Building folders/files tree..."),
-         [this] { BuildFoldersAndFilesTree(); }},
-        {90, TranslateLater(u"Populating extensions..."),
+        {TStage::FoldersAndFilesTree, [this] { BuildFoldersAndFilesTree(); }},
+        {TStage::FileExtensions,
          [this] {
              PopulateFileExtensions();
              PaintBox3->StartRebuild();

@@ -18,21 +18,19 @@
 //   the modes show; every stage and its place are listed in PipelineStages.h.
 #pragma once
 
+#include "PipelineStages.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
-// A stage of the result pipeline. The window gathers the stages of every mode
-// with its own and runs them in ascending `Rank`: the window shapes the result
-// at ranks 10 and 20, and each mode picks ranks that put its stages where they
-// belong among the others' (its own files say why).
+// A stage of the result pipeline: which one (PipelineStages.h gives the order
+// and the status line's text) and what it does. The window gathers the stages
+// of every mode with its own and runs them in that order.
 struct TPipelineStage
 {
-    int Rank;
-    // Shown in the status line before the stage runs (translated then); null for
-    // a step without a text of its own.
-    const char16_t *Text;
+    TStage Stage;
     std::function<void()> Run;
 };
 

@@ -234,10 +234,9 @@ TTreemapLayout &TOnlyFilesMode::Layout() const
 
 std::vector<TPipelineStage> TOnlyFilesMode::Stages()
 {
-    // After the window's flat file lists (10, 20), before the folders (40). The
-    // canvas's build, the longest of the pipeline, starts first and runs on a
-    // worker while the lists are filled here.
-    return {{30, TranslateLater(u"Populating Largest Files UI..."), [this] {
+    // The canvas's build, the longest of the pipeline, starts first and runs on
+    // a worker while the lists are filled here.
+    return {{TStage::LargestFilesUi, [this] {
                  Layout().ClearSelection();
                  PaintBox1->ClearHover();
                  PaintBox1->StartRebuild();

@@ -141,19 +141,17 @@ TFolderTreemapLayout &TOnlyFoldersMode::Layout() const
 
 std::vector<TPipelineStage> TOnlyFoldersMode::Stages()
 {
-    // The tree after the largest-files lists (30) and before the duplicates
-    // (50); the legend and the canvas after them (60, 70).
     return {
-        {40, TranslateLater(u"Building folders tree..."), [this] { BuildFoldersTree(); }},
+        {TStage::FoldersTree, [this] { BuildFoldersTree(); }},
         // The largest sub-folder, or for "All Drives" the fullest drive: the
         // result's sub-folders are largest first.
-        {60, nullptr,
+        {TStage::SelectedFolder,
          [this] {
              const TDirNode *root = FResult.FRoot.get();
              FSelectedFolder =
                  root && !root->Children.empty() ? root->Children.front().get() : nullptr;
          }},
-        {70, TranslateLater(u"Populating folders UI..."),
+        {TStage::FoldersUi,
          [this] {
              PopulateFilesOfSelectedFolder(FSelectedFolder);
              PaintBox2->StartRebuild();

@@ -75,26 +75,21 @@ public:
     const TScanResult &Result() const { return FResult; }
     const TRunState &State() const { return FState; }
 
-    // The modes, by id; the active one is the mode of the shown tab page.
+    // The modes, by id.
     IMode &Mode(TModeId id) const { return *FModes[size_t(id)]; }
     TModePage &Page(TModeId id) const { return *FPages[size_t(id)]; }
-    TModeId ActiveMode() const;
     // Shows a mode's page as its View > Mode entry does.
     void ShowMode(TModeId id);
 
-    // Scan control.
+    // Scan control: the Scan command, the drives of "All Drives" (tests give their
+    // own folders), a hook that runs on the scan task's thread before the scan and
+    // after every progress hand-over (tests hold the task there).
     void btnScanClick();
-    void btnStopClick();
-    void ClearResults();
-    // The "Less than" size in bytes; false when the text is no number.
-    bool ParseLessThan(qint64 &bytes) const;
-    void ApplyFiltersToContext();
-    void UITimerTick();
     void SetDriveLister(DriveLister lister);
-    // Runs on the scan task's thread before the scan and after every progress
-    // hand-over (tests hold the task there).
     void SetScanProgressHook(std::function<void()> hook);
     bool ScanRunning() const;
+    // The "Less than" size in bytes; false when the text is no number.
+    bool ParseLessThan(qint64 &bytes) const;
 
     // Where results come from (see scan/ResultSource.h). Both are refused (false;
     // what was given is dropped) while a scan or a result pipeline runs.
@@ -111,93 +106,39 @@ public:
     // with none they refuse.
     bool ShowResult(std::unique_ptr<TDirNode> root, qs::platform::ScanRoots roots);
 
-    // Result pipeline: shows the outcome's tree, or reports its failure.
-    void FinishScan(TScanOutcome outcome);
-    // Shapes the tree (sizes in order, the flat file list) and makes it the result.
-    void FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root);
-    void BuildDisplayFiles();
-    // Runs `work` on the window's worker pool while pending messages run here,
-    // calling `tick` between them; raises the work's error here.
-    void RunOffThread(const std::function<void()> &work, const std::function<void()> &tick = {});
-    // Starts `work` on the window's worker pool and returns at once.
-    std::shared_ptr<TOffThreadJob> StartOffThread(std::function<void()> work);
-    // Every stage of the pipeline, the window's and the modes', in running order.
-    std::vector<TPipelineStage> PipelineStages();
-
     // The status line: the active mode's selection, or a text of the window.
     void UpdateSelectionStatus();
-    void ShowSelectionStatus(const QString &path, const QString &sizeText, int count);
     void SetStatus(const QString &text) override;
     // Every text written to the status line is also handed to `observer` (tests
     // and the window benchmark follow the pipeline's texts).
     void SetStatusObserver(std::function<void(const QString &)> observer);
-
-    // File actions (MainFormActions.cpp): the selected paths of the active mode,
-    // the six commands of the toolbar and the File menu.
-    QStringList GetSelectedPaths() const;
-    void btnOpenClick();
-    void SpeedButton1Click();
-    void btnOpenExplorerClick();
-    void btnShowPropertiesClick();
-    void btnRemoveToRecycleBinClick();
-    void btnRemoveClick();
-    // Asks, then moves the selected items to the trash or deletes them for good.
-    void RemoveSelected(bool toRecycleBin);
-    void AfterItemsRemoved();
-
-    // Sets every caption, hint, tab title and column title from `Translate`.
-    void ApplyTranslations();
     // The busy or idle state of the toolbar, menu, source and filter controls.
     void SetBusy(bool busy);
-    void UpdateSourceControls();
-    void UpdateFilterControls();
-    void FillDriveCombo();
-    void LayoutSideLists();
-    // Replaces the folder picker (tests answer it without a dialog).
-    void SetFolderPicker(FolderPicker picker);
 
-    // Handlers of the frame's commands.
-    void SourceRadioClick();
+    // File actions (MainFormActions.cpp): the selected paths of the active mode,
+    // and the commands that move them to the trash or delete them.
+    QStringList GetSelectedPaths() const;
+    void btnRemoveToRecycleBinClick();
+    void btnRemoveClick();
+
+    // The folder picker of Browse (tests answer it without a dialog), and Browse.
+    void SetFolderPicker(FolderPicker picker);
     void btnBrowseClick();
-    void chModifiedBeforeClick();
-    void chLessThanClick();
-    void ShowToolbar1Click();
-    void Exit1Click();
-    // A View > Mode entry.
-    void ModeEntryClick(TModeId id);
-    void PageControl1Change();
 
     // Saved scans (MainFormSavedScan.cpp). The file picker: parent, title,
     // start path, true to pick a file to save to; empty when the user cancels.
     using FilePicker =
         std::function<QString(QWidget *, const QString &, const QString &, bool save)>;
     void SetFilePicker(FilePicker picker);
-    void OpenSavedScan1Click();
-    void SaveScanAs1Click();
     // Reads a saved scan on a worker thread (Stop cancels it) and shows it in
     // every mode; false when refused because a scan or a pipeline runs.
     bool OpenSavedScan(const QString &path);
-    // Starts writing the shown result as a saved scan on a worker thread, so a
-    // big tree does not freeze the window; false when refused (nothing shown, or
-    // a scan, a pipeline or another save runs). Until it is written, nothing
-    // that changes or replaces the result can start; then the status line says
-    // where it went, or a message box why it failed.
-    bool SaveScanAs(const QString &path);
-    bool Saving() const { return FSaveThread.joinable(); }
     // True while the shown result was opened from a saved scan: it may describe
     // another machine, so nothing of it is trashed or deleted.
     bool ResultFromSavedScan() const { return FResult.FRoot && !FOrigin.SavedFile.isEmpty(); }
 
-    // Language menu, About box and links.
-    void BuildLanguageMenu();
+    // A Language menu entry.
     void LanguageItemClick(QAction *item);
-    void SaveCurrentLanguage();
-    void btnAboutClick();
-    void btnWEbsiteClick();
-    void ContactUs1Click();
-    void utorial1Click();
-    // The About box's text, lines joined by line breaks.
-    QString AboutText() const;
 
     // Menu bar `MainMenu1`; the View > Mode entries come from the mode table.
     QMenuBar *MainMenu1 = nullptr;
@@ -264,6 +205,79 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The active mode: the mode of the shown tab page.
+    TModeId ActiveMode() const;
+
+    // Scan control (MainFormScan.cpp).
+    void btnStopClick();
+    void ClearResults();
+    void ApplyFiltersToContext();
+    void UITimerTick();
+
+    // Result pipeline (MainFormPipeline.cpp): shows the outcome's tree, or
+    // reports its failure.
+    void FinishScan(TScanOutcome outcome);
+    // Shapes the tree (sizes in order, the flat file list) and makes it the result.
+    void FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root);
+    void BuildDisplayFiles();
+    // Runs `work` on the window's worker pool while pending messages run here,
+    // calling `tick` between them; raises the work's error here.
+    void RunOffThread(const std::function<void()> &work, const std::function<void()> &tick = {});
+    // Starts `work` on the window's worker pool and returns at once.
+    std::shared_ptr<TOffThreadJob> StartOffThread(std::function<void()> work);
+    // Every stage of the pipeline, the window's and the modes', in running order;
+    // the first makes `outcome`'s tree the result.
+    std::vector<TPipelineStage> PipelineStages(TScanOutcome &outcome);
+
+    void ShowSelectionStatus(const QString &path, const QString &sizeText, int count);
+
+    // The other commands of the toolbar and the File menu (MainFormActions.cpp).
+    void btnOpenClick();
+    void SpeedButton1Click();
+    void btnOpenExplorerClick();
+    void btnShowPropertiesClick();
+    // Asks, then moves the selected items to the trash or deletes them for good.
+    void RemoveSelected(bool toRecycleBin);
+    void AfterItemsRemoved();
+
+    // Sets every caption, hint, tab title and column title from `Translate`.
+    void ApplyTranslations();
+    void UpdateSourceControls();
+    void UpdateFilterControls();
+    void FillDriveCombo();
+    void LayoutSideLists();
+
+    // Handlers of the frame's commands.
+    void SourceRadioClick();
+    void chModifiedBeforeClick();
+    void chLessThanClick();
+    void ShowToolbar1Click();
+    void Exit1Click();
+    // A View > Mode entry.
+    void ModeEntryClick(TModeId id);
+    void PageControl1Change();
+
+    // Saved scans.
+    void OpenSavedScan1Click();
+    void SaveScanAs1Click();
+    // Starts writing the shown result as a saved scan on a worker thread, so a
+    // big tree does not freeze the window; false when refused (nothing shown, or
+    // a scan, a pipeline or another save runs). Until it is written, nothing
+    // that changes or replaces the result can start; then the status line says
+    // where it went, or a message box why it failed.
+    bool SaveScanAs(const QString &path);
+    bool Saving() const { return FSaveThread.joinable(); }
+
+    // Language menu, About box and links (MainFormMenu.cpp).
+    void BuildLanguageMenu();
+    void SaveCurrentLanguage();
+    void btnAboutClick();
+    void btnWEbsiteClick();
+    void ContactUs1Click();
+    void utorial1Click();
+    // The About box's text, lines joined by line breaks.
+    QString AboutText() const;
+
     // The status sink the modes write to.
     void SetProgress(qint64 value, qint64 maximum) override;
     void ShowNow() override;

@@ -39,19 +39,22 @@ const QString kLineBreak = QStringLiteral("\n");
 
 } // namespace
 
-std::vector<TPipelineStage> TfrmMain::PipelineStages()
+std::vector<TPipelineStage> TfrmMain::PipelineStages(TScanOutcome &outcome)
 {
-    // After the window has shaped the result ("Building file list..."): its own
-    // display list, then the modes' stages, each at its rank.
     std::vector<TPipelineStage> stages{
-        {20, TranslateLater(u"Building Largest Files list..."), [this] { BuildDisplayFiles(); }},
+        {TStage::FileList,
+         [this, &outcome] {
+             FlattenAllFilesFromRoot(std::move(outcome.Root));
+             FResult.FScanRoots = std::move(outcome.Roots);
+         }},
+        {TStage::LargestFilesList, [this] { BuildDisplayFiles(); }},
     };
     for (const std::unique_ptr<IMode> &mode : FModes)
         for (TPipelineStage &stage : mode->Stages())
             stages.push_back(std::move(stage));
     std::stable_sort(
         stages.begin(), stages.end(),
-        [](const TPipelineStage &a, const TPipelineStage &b) { return a.Rank < b.Rank; });
+        [](const TPipelineStage &a, const TPipelineStage &b) { return a.Stage < b.Stage; });
     return stages;
 }
 
@@ -103,14 +106,9 @@ void TfrmMain::FinishScan(TScanOutcome outcome)
             // Scan stays disabled meanwhile, so nothing clears a layout during a build.
             LayOutHiddenPages();
             FState.CheckCancelled();
-            ShowStage(TranslateLater(u"Building file list..."));
-            FState.CheckCancelled();
-            FlattenAllFilesFromRoot(std::move(outcome.Root));
-            FResult.FScanRoots = std::move(outcome.Roots);
-            FState.CheckCancelled();
-            for (const TPipelineStage &stage : PipelineStages()) {
-                if (stage.Text)
-                    ShowStage(stage.Text);
+            for (const TPipelineStage &stage : PipelineStages(outcome)) {
+                if (const char16_t *text = StageText(stage.Stage))
+                    ShowStage(text);
                 FState.CheckCancelled();
                 stage.Run();
                 FState.CheckCancelled();

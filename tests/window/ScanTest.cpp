@@ -297,6 +297,28 @@ TEST_F(ScanFixture, StopDuringAStageClearsEveryResult)
     }
 }
 
+TEST_F(ScanFixture, TheStagesShowTheirTextsInTheirOrder)
+{
+    TempTree t;
+    SmallTree(t);
+    // The result pipeline's stage texts as the status line shows them, in their
+    // order; the progress texts that stages write between them are left out.
+    const QStringList stages{"Building file list...",          "Building Largest Files list...",
+                             "Populating Largest Files UI...", "Building folders tree...",
+                             "Building duplicates...",         "Populating folders UI...",
+                             "Building folders/files tree...", "Populating extensions..."};
+    QStringList shown;
+    frame->SetStatusObserver([&](const QString &text) {
+        if (stages.contains(text) || text.startsWith("Done."))
+            shown.append(text);
+    });
+    ScanFolder(t.Path());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().startsWith("Done.")) << shown.back().toStdString();
+    shown.removeLast();
+    EXPECT_EQ(shown, stages);
+}
+
 TEST_F(ScanFixture, ClosingDuringAScanWaitsAtMostTwoSecondsAndNeverTouchesTheWindowAgain)
 {
     // A few thousand small files on each of two "drives"; the task is held after
