@@ -90,7 +90,10 @@ TEST(TreemapCanvas, ABuildOnAWorkerKeepsTheMouseAwayQueuesInputAndCatchesUpWithA
     ASSERT_EQ(mode.builds.size(), 3u);
     EXPECT_EQ(mode.builds.back(), (TRect{0, 0, 300, 150}));
     EXPECT_EQ(mode.events, QStringList({"adopt 200", "adopt 300", "input"}));
-    EXPECT_TRUE(canvas.IsDirty());
+    // The adopted layout is painted at the new size.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas.IsDirty(); }, 5000));
+    EXPECT_EQ(canvas.Buffer().size(), QSize(300, 150));
+    EXPECT_EQ(canvas.Buffer().pixelColor(150, 75), QColor(Qt::red));
 
     // Without a build, input runs at once.
     canvas.SetBuildPool(nullptr);
