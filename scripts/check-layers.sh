@@ -30,8 +30,6 @@ declare -A uses=(
     [modes]="widgets treemap translation savedscan scan platform"
     [window]="modes widgets treemap translation update savedscan scan platform"
     [app]="savedscan scan platform"
-    # The window's folder before it became widgets, modes and window.
-    [mainwindow]="treemap translation update savedscan scan platform"
 )
 # Libraries named by their target rather than their folder.
 declare -A folder_of_target=([qs_desktop]=platform)
