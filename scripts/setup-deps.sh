@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core
     xvfb x11-apps x11-utils imagemagick xdotool dbus-x11
-    gdu ncdu zlib1g-dev bc clang-format
+    gdu ncdu zlib1g-dev bc clang-format clang-tidy
     clang libclang-rt-14-dev
     desktop-file-utils appstream lintian librsvg2-bin man-db file dpkg-dev
 )
