@@ -27,16 +27,16 @@ constexpr quint64 kTicksPerSecond = 10000000ULL;
 
 // The name of a top folder (or of a drive under "(All Drives)"): its path
 // without doubled slashes, "." or ".." (resolved by name), the form every reader
-// takes. A relative path would name another folder wherever the file is opened,
-// so it is refused.
+// takes. A scan of this machine always has an absolute top; a relative one can
+// only come from a saved scan that named it so, and is written back as it was
+// read, so that saving what was opened keeps its top folder.
 QByteArray TopName(const TDirNode &node)
 {
     const QString path = node.FullPath();
     if (!node.Parent() && path == AllDrivesRootName())
         return path.toUtf8();
     if (!path.startsWith(u'/'))
-        throw ESavedScanError(
-            QStringLiteral("the scanned folder's path is not absolute: %1").arg(path), -1);
+        return qs::platform::EncodeFileName(path);
     QStringList parts;
     for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
         if (part == QStringLiteral(".."))

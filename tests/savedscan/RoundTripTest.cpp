@@ -184,7 +184,19 @@ TEST(WriteSavedScan, TheTopFolderIsNamedByAPlainAbsolutePath)
     const TSavedScan read = ReadSavedScanFromMemory(WriteSavedScanToMemory(*untidy, {}));
     ASSERT_TRUE(read.Root);
     EXPECT_EQ(read.Root->FullPath(), QStringLiteral("/data/top"));
+}
 
-    const auto relative = TDirNode::MakeFolder(QStringLiteral("data/top"));
-    EXPECT_THROW(WriteSavedScanToMemory(*relative, {}), ESavedScanError);
+TEST(WriteSavedScan, ARelativeTopFolderReadFromAFileIsSavedAsItWasRead)
+{
+    for (const char *top : {"srv/data", "."}) {
+        const std::string file =
+            std::string(R"([1,2,{},[{"name":")") + top + R"("},{"name":"a","asize":3}]])";
+        const TSavedScan read = ReadSavedScanFromMemory(file);
+        const std::string saved = WriteSavedScanToMemory(*read.Root, read.Info);
+        const TSavedScan again = ReadSavedScanFromMemory(saved);
+        ASSERT_TRUE(again.Root) << top;
+        EXPECT_EQ(again.Root->FullPath(), QString::fromUtf8(top)) << top;
+        EXPECT_EQ(again.Root->TotalSize, 3u) << top;
+        EXPECT_EQ(WriteSavedScanToMemory(*again.Root, again.Info), saved) << top;
+    }
 }
