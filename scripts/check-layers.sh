@@ -17,19 +17,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What each library may use (directly or through another): the graph of
-# CONTRIBUTING.md, platform <- scan <- savedscan, treemap <- widgets <- modes <-
-# window, with translation and update beside them and app on its own.
+# CONTRIBUTING.md, platform <- scan <- savedscan, scan <- compare, treemap <-
+# widgets <- modes <- window, with translation and update beside them and app on its own.
 declare -A uses=(
     [platform]=""
     [scan]="platform"
     [savedscan]="scan platform"
+    [compare]="scan platform"
     [treemap]="scan platform"
     [translation]="platform"
     [update]="platform"
     [widgets]="treemap translation savedscan scan platform"
     [modes]="widgets treemap translation savedscan scan platform"
     [window]="modes widgets treemap translation update savedscan scan platform"
-    [app]="savedscan scan platform"
+    [app]="compare savedscan scan platform"
 )
 # Libraries named by their target rather than their folder.
 declare -A folder_of_target=([qs_desktop]=platform)

@@ -221,6 +221,9 @@ public:
     QString Name() const;
     // Names a folder that has no parent (a root that stands for several).
     void SetName(const QString &name);
+    // The name's bytes as the kernel listed them, kept in the parent's buffer;
+    // only for a node with a parent.
+    std::string_view NameBytes() const { return FParent->FNames.get() + FNameOffset; }
 
     qint64 TotalSize = 0;
     qint64 TotalFiles = 0;
@@ -238,8 +241,6 @@ private:
     quint32 AppendFileEntry(std::string_view name, TExtId ext);
     // Appends a sub-folder's name (its bytes and a 0); returns where it starts.
     quint32 AppendFolderName(std::string_view name);
-    // The name's bytes in the parent's buffer; only for a node with a parent.
-    std::string_view NameBytes() const { return FParent->FNames.get() + FNameOffset; }
     void TrimStorage();
 
     TDirNode *FParent = nullptr;
