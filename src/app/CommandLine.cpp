@@ -94,6 +94,7 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
     out = TCommandLine();
     QStringList positional;
     bool help = false, version = false, exportSeen = false, noMoreOptions = false;
+    bool compareSeen = false, reportSeen = false, topSeen = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (noMoreOptions || arg.size() < 2 || arg[0] != '-') {
@@ -186,6 +187,31 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
                 return false;
             }
             out.ModifiedBefore = date;
+        } else if (name == "--compare") {
+            if (!once(compareSeen) || !value(text))
+                return false;
+            compareSeen = true;
+            out.CompareOld = text;
+        } else if (name == "--report") {
+            if (!once(reportSeen))
+                return false;
+            reportSeen = true;
+            if (inlineValue && *inlineValue != "text" && *inlineValue != "json") {
+                error = QStringLiteral("--report is plain text or --report=json, not \"%1\"")
+                            .arg(Decode(*inlineValue));
+                return false;
+            }
+            out.ReportJson = inlineValue && *inlineValue == "json";
+        } else if (name == "--top") {
+            if (!once(topSeen) || !value(text))
+                return false;
+            topSeen = true;
+            bool ok = false;
+            out.ReportTop = text.trimmed().toLongLong(&ok);
+            if (!ok || out.ReportTop < 0 || out.ReportTop > 1000000) {
+                error = QStringLiteral("--top: \"%1\" is not a number from 0 to 1000000").arg(text);
+                return false;
+            }
         } else {
             error = QStringLiteral("unknown option %1").arg(Decode(name));
             return false;
@@ -197,6 +223,38 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
         return true;
     }
     const bool filters = out.ExcludePattern || out.SmallerThan || out.ModifiedBefore;
+    if (compareSeen && (exportSeen || filters)) {
+        error = QStringLiteral("--compare goes with saved scans, not with --export or its filters");
+        return false;
+    }
+    if (topSeen && !reportSeen) {
+        error = QStringLiteral("--top goes with --report");
+        return false;
+    }
+    if (reportSeen) {
+        if (!compareSeen) {
+            error = QStringLiteral("--report goes with --compare OLD NEW");
+            return false;
+        }
+        if (positional.size() != 1) {
+            error = positional.isEmpty()
+                        ? QStringLiteral("--report needs the newer saved scan: --compare OLD NEW")
+                        : QStringLiteral("--compare compares two saved scans, not %1")
+                              .arg(positional.size() + 1);
+            return false;
+        }
+        if (!out.QtArguments.empty()) {
+            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
+            return false;
+        }
+        out.Action = TCommandLine::TAction::Report;
+        out.CompareNew = positional.front();
+        return true;
+    }
+    if (compareSeen) {
+        error = QStringLiteral("--compare needs --report (a report without a window)");
+        return false;
+    }
     if (exportSeen) {
         if (out.ExportFile.isEmpty()) {
             error = QStringLiteral("--export needs the name of the file to write");
@@ -237,6 +295,7 @@ QString HelpText()
     return QStringLiteral(
         "Usage: quiltspan [FOLDER | FILE | -]\n"
         "       quiltspan --export FILE [OPTIONS] FOLDER\n"
+        "       quiltspan --compare OLD NEW --report[=json] [--top N]\n"
         "       quiltspan -h | --help | -V | --version\n"
         "\n"
         "Shows what fills a disk as treemaps, lists and duplicate groups.\n"
@@ -258,6 +317,14 @@ QString HelpText()
         "                           (suffix K, M or G for KiB, MiB or GiB)\n"
         "  --modified-before DATE   with --export: leave out files last written before DATE,\n"
         "                           YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", local time\n"
+        "  --compare OLD NEW --report\n"
+        "                           compare two saved scans without a window: print the\n"
+        "                           totals of both and the folders and files that grew\n"
+        "                           and shrank most, as aligned text (a name's control\n"
+        "                           characters and bytes that are not UTF-8 as \\xHH)\n"
+        "  --report=json            the same report as JSON, with exact byte counts\n"
+        "  --top N                  with --report: N folders and N files in each list\n"
+        "                           (default 20)\n"
         "  -h, --help               print this help and exit\n"
         "  -V, -v, --version        print the version and exit\n"
         "\n"

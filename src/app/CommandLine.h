@@ -4,6 +4,8 @@
 //                                    scan; "-" reads one from the standard input)
 //   quiltspan --export FILE FOLDER   scan FOLDER with no window and write FILE
 //       --exclude-pattern MASKS, --smaller-than SIZE, --modified-before DATE
+//   quiltspan --compare OLD NEW --report[=json] [--top N]
+//                                    what changed between two saved scans, no window
 //   quiltspan -h | --help | -V | -v | --version
 //
 // Arguments are taken as the kernel's bytes and decoded losslessly, so a folder
@@ -23,7 +25,7 @@ namespace qs::app {
 
 struct TCommandLine
 {
-    enum class TAction { Window, Export, Help, Version };
+    enum class TAction { Window, Export, Report, Help, Version };
     TAction Action = TAction::Window;
 
     // The window: a folder to scan or a saved scan to open ("-": the standard
@@ -36,6 +38,12 @@ struct TCommandLine
     std::optional<QString> ExcludePattern;
     std::optional<qint64> SmallerThan;
     std::optional<qs::platform::TDateTime> ModifiedBefore;
+
+    // --compare OLD NEW --report[=json] [--top N]: the saved scans to compare.
+    QString CompareOld;
+    QString CompareNew;
+    bool ReportJson = false;
+    qint64 ReportTop = 20;
 
     // Qt's own options, for the window's application object.
     std::vector<std::string> QtArguments;

@@ -2,6 +2,7 @@
 // from its own module only now, and the work that needs no window at all.
 #include "CommandLine.h"
 #include "HeadlessExport.h"
+#include "HeadlessReport.h"
 #include "WindowLauncher.h"
 
 #include <cstdio>
@@ -32,6 +33,8 @@ int main(int argc, char *argv[])
         return 0;
     case TCommandLine::TAction::Export:
         return qs::app::RunExport(command, stderr);
+    case TCommandLine::TAction::Report:
+        return qs::app::RunReport(command, stdout, stderr);
     case TCommandLine::TAction::Window:
         break;
     }

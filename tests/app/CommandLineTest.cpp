@@ -109,6 +109,15 @@ TEST(CommandLine, WrongCommandLinesSayWhatIsWrong)
         {{"--export", "o", "--smaller-than", "ten", "/d"}, "\"ten\" is not a size"},
         {{"--export", "o", "--modified-before", "2020-13-01", "/d"}, "is not a date"},
         {{"/a", "/b"}, "one folder or saved scan at a time"},
+        {{"--report", "a", "b"}, "--report goes with --compare OLD NEW"},
+        {{"--compare", "a", "--report"}, "--report needs the newer saved scan"},
+        {{"--compare", "a", "b", "c", "--report"}, "compares two saved scans, not 3"},
+        {{"--compare", "a", "b"}, "--compare needs --report"},
+        {{"--compare", "a", "b", "--report=xml"}, "not \"xml\""},
+        {{"--compare", "a", "b", "--report", "--top", "-1"}, "--top: \"-1\" is not a number"},
+        {{"--compare", "a", "b", "--top", "5"}, "--top goes with --report"},
+        {{"--compare", "a", "--export", "o", "/d"}, "not with --export"},
+        {{"--compare", "a", "b", "--report", "-platform", "x"}, "unknown option -platform"},
     };
     for (const auto &c : cases) {
         TCommandLine cmd;
@@ -152,5 +161,29 @@ TEST(CommandLine, SizesAndDates)
     for (const char *bad : {"2023-02-29", "2024-1-31", "2024-01-31 24:00", "yesterday", ""}) {
         qs::platform::TDateTime date = 0;
         EXPECT_FALSE(ParseDate(QString::fromLatin1(bad), date)) << bad;
+    }
+}
+
+TEST(CommandLine, ReportOfTwoSavedScans)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool json;
+        qint64 top;
+    } cases[] = {
+        {{"--compare", "old.json.gz", "new\xff.json", "--report"}, false, 20},
+        {{"new\xff.json", "--report=json", "--compare=old.json.gz", "--top", "5"}, true, 5},
+        {{"--report=text", "--top=0", "--compare", "old.json.gz", "new\xff.json"}, false, 0},
+    };
+    for (const auto &c : cases) {
+        TCommandLine cmd;
+        QString error;
+        ASSERT_TRUE(ParseCommandLine(c.args, cmd, error)) << error.toStdString();
+        EXPECT_EQ(cmd.Action, Action::Report);
+        EXPECT_EQ(cmd.CompareOld, QStringLiteral("old.json.gz"));
+        EXPECT_EQ(cmd.CompareNew, qs::platform::DecodeFileName("new\xff.json"));
+        EXPECT_EQ(cmd.ReportJson, c.json);
+        EXPECT_EQ(cmd.ReportTop, c.top);
     }
 }

@@ -1,6 +1,7 @@
 // quiltspan --export run as a user runs it: the real executable, no display.
 #include "savedscan/SavedScan.h"
 
+#include "ProgramRun.h"
 #include "TempTree.h"
 #include "TreeListing.h"
 #include "scan/DiskScanner.h"
@@ -12,36 +13,12 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using qs::test::RunProgram;
+using qs::test::RunResult;
 using qs::test::TempTree;
 using qs::test::TreeListing;
 
 namespace {
-
-struct Result
-{
-    int status = -1;
-    QByteArray out, err;
-};
-
-// The program with no display and nothing of Qt's platform settings: as over ssh.
-Result RunProgram(const QStringList &args, const QProcessEnvironment &extra = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QLatin1String(name));
-    for (const QString &key : extra.keys())
-        env.insert(key, extra.value(key));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QS_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 void MakeTree(const TempTree &t)
 {
@@ -62,11 +39,11 @@ TEST(ExportCommand, ScansWithTheFiltersAndLoadsNoGuiLibrary)
     const QString file = out.Path() + QStringLiteral("/scan.json.gz");
     QProcessEnvironment debug;
     debug.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Result r = RunProgram({QStringLiteral("--export"), file, QStringLiteral("--smaller-than"),
-                                 QStringLiteral("1K"), QStringLiteral("--modified-before"),
-                                 QStringLiteral("2001-01-01"), QStringLiteral("--exclude-pattern"),
-                                 QStringLiteral("*.sys;*/cache/*"), t.Path()},
-                                debug);
+    const RunResult r = RunProgram(
+        {QStringLiteral("--export"), file, QStringLiteral("--smaller-than"), QStringLiteral("1K"),
+         QStringLiteral("--modified-before"), QStringLiteral("2001-01-01"),
+         QStringLiteral("--exclude-pattern"), QStringLiteral("*.sys;*/cache/*"), t.Path()},
+        debug);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     // The dynamic loader lists every object it loads: nothing of Qt's GUI side.
     EXPECT_TRUE(r.err.contains("libQt6Core")) << "LD_DEBUG gave no list";
@@ -99,7 +76,7 @@ TEST(ExportCommand, DashWritesToTheStandardOutput)
 {
     TempTree t;
     MakeTree(t);
-    const Result r = RunProgram({QStringLiteral("--export"), QStringLiteral("-"), t.Path()});
+    const RunResult r = RunProgram({QStringLiteral("--export"), QStringLiteral("-"), t.Path()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     const auto read = qs::savedscan::ReadSavedScanFromMemory(
@@ -153,7 +130,7 @@ TEST(ExportCommand, FailuresExitNonZeroWithAClearMessage)
         {{folder + "/missing"}, 1, "cannot open"},
     };
     for (const auto &c : cases) {
-        const Result r = RunProgram(c.args);
+        const RunResult r = RunProgram(c.args);
         EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_TRUE(r.err.startsWith("quiltspan: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString() << " / " << c.message;
@@ -164,12 +141,13 @@ TEST(ExportCommand, FailuresExitNonZeroWithAClearMessage)
 
 TEST(ExportCommand, HelpAndVersion)
 {
-    const Result help = RunProgram({QStringLiteral("--help")});
+    const RunResult help = RunProgram({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     for (const char *part : {"--export FILE FOLDER", "--exclude-pattern MASKS",
-                             "--smaller-than SIZE", "--modified-before DATE", "--version"})
+                             "--smaller-than SIZE", "--modified-before DATE",
+                             "--compare OLD NEW --report", "--report=json", "--top N", "--version"})
         EXPECT_TRUE(help.out.contains(part)) << part;
-    const Result version = RunProgram({QStringLiteral("--version")});
+    const RunResult version = RunProgram({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith("quiltspan ")) << version.out.toStdString();
 }
@@ -198,7 +176,7 @@ TEST(ProgramCommandLine, AnswersWithoutADisplay)
         {{"-help"}, 2, {}, "unknown option -help"},
     };
     for (const auto &c : cases) {
-        const Result r = RunProgram(c.args);
+        const RunResult r = RunProgram(c.args);
         const std::string label = c.args.join(u' ').toStdString();
         EXPECT_EQ(r.status, c.status) << label << ": " << r.err.toStdString();
         EXPECT_TRUE(c.out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(c.out))
