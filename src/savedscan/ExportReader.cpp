@@ -72,8 +72,10 @@ struct TStringHash
 class TExportReader
 {
 public:
-    TExportReader(TByteSource &source, const TReadProgress &progress)
-        : FIn(source, [this, &source, &progress]() {
+    // With `into`, the top folder (or each drive of an "(All Drives)" top) is
+    // added to `into` as it closes, and Read gives no tree.
+    TExportReader(TByteSource &source, const TReadProgress &progress, TDirNode *into = nullptr)
+        : FInto(into), FIn(source, [this, &source, &progress]() {
               if (progress && !progress(source.Consumed(), source.Total(), FFiles, FFolders))
                   throw TCancelled();
           })
@@ -337,10 +339,16 @@ private:
                 FIn.Advance();
                 std::unique_ptr<TDirNode> done = std::move(open.back());
                 open.pop_back();
-                if (open.empty())
-                    return done;
+                if (open.empty()) {
+                    if (!FInto)
+                        return done;
+                    if (!allDrives)
+                        FInto->AddChild(std::move(done));
+                    return nullptr;
+                }
                 if (done && open.back())
-                    open.back()->AddChild(std::move(done));
+                    (FInto && allDrives && open.size() == 1 ? FInto : open.back().get())
+                        ->AddChild(std::move(done));
                 continue;
             }
             if (c != ',')
@@ -434,6 +442,7 @@ private:
         }
     }
 
+    TDirNode *FInto;
     TJsonInput FIn;
     std::string FKey;
     qint64 FTotalBytes = 0;
@@ -471,6 +480,54 @@ TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress)
 {
     TDecodingSource source(OpenRawFile(path));
     return ReadSavedScan(source, progress);
+}
+
+TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress)
+{
+    TSavedScanSet set;
+    if (paths.size() == 1) {
+        TSavedScan scan = ReadSavedScan(paths.front(), progress);
+        set.Root = std::move(scan.Root);
+        set.Infos.push_back(scan.Info);
+        return set;
+    }
+    auto root = TDirNode::MakeFolder(QString());
+    root->SetName(AllDrivesRootName());
+    root->TotalDirs = 0;
+    // Progress over all the files: bytes against the sum of their sizes, files
+    // and folders counted on from those read before.
+    std::vector<std::unique_ptr<TRawInput>> inputs;
+    qint64 total = 0;
+    for (const QString &path : paths) {
+        try {
+            inputs.push_back(OpenRawFile(path));
+        } catch (const ESavedScanError &e) {
+            throw ESavedScanError(QStringLiteral("%1: %2").arg(path, e.Message()), e.Offset());
+        }
+        const qint64 size = inputs.back()->Total();
+        total = total < 0 || size < 0 ? -1 : total + size;
+    }
+    qint64 doneBefore = 0, filesBefore = 0, foldersBefore = 0;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        TDecodingSource source(std::move(inputs[size_t(i)]));
+        const TReadProgress each = [&](qint64 done, qint64, qint64 files, qint64 folders) {
+            return !progress ||
+                   progress(doneBefore + done, total, filesBefore + files, foldersBefore + folders);
+        };
+        try {
+            TSavedScan scan = TExportReader(source, each, root.get()).Read();
+            set.Infos.push_back(scan.Info);
+        } catch (const TCancelled &) {
+            return {};
+        } catch (const ESavedScanError &e) {
+            throw ESavedScanError(QStringLiteral("%1: %2").arg(paths[i], e.Message()), e.Offset());
+        }
+        doneBefore += source.Consumed();
+        filesBefore = root->TotalFiles;
+        foldersBefore = root->TotalDirs;
+    }
+    set.Root = std::move(root);
+    return set;
 }
 
 TSavedScan ReadSavedScanFromMemory(std::string_view data)

@@ -26,9 +26,11 @@
 #include "scan/ScanModel.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qs::savedscan {
 
@@ -115,6 +117,18 @@ public:
 TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress = {});
 // Reads a saved scan from any source, plain or compressed with gzip.
 TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress = {});
+// Several saved scans as one result, as "(All Drives)" shows drives: a top
+// named like that, which counts no folder of its own, and beneath it the top
+// folder of each scan (or each drive of a saved "(All Drives)" result), in the
+// order of `paths`; `Infos` holds what each file says about itself, in the same
+// order. One path gives its scan as ReadSavedScan does. A file that fails names
+// itself in the error; a cancelled reading gives no tree.
+struct TSavedScanSet
+{
+    std::unique_ptr<TDirNode> Root;
+    std::vector<TSavedScanInfo> Infos;
+};
+TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress = {});
 // Reads a saved scan held in memory, plain or compressed (tests, fuzzing).
 TSavedScan ReadSavedScanFromMemory(std::string_view data);
 
