@@ -89,12 +89,99 @@ bool ParseDate(const QString &text, qs::platform::TDateTime &date)
            date > 0;
 }
 
+namespace {
+
+struct TSeenOptions
+{
+    bool Help = false, Version = false, Export = false, Compare = false, Report = false,
+         Top = false;
+};
+
+// What the options seen ask for, checked against each other and the positional
+// arguments once all have been read.
+bool SettleAction(const TSeenOptions &seen, const QStringList &positional, TCommandLine &out,
+                  QString &error)
+{
+    if (seen.Help || seen.Version) {
+        out.Action = seen.Help ? TCommandLine::TAction::Help : TCommandLine::TAction::Version;
+        return true;
+    }
+    const bool filters = out.ExcludePattern || out.SmallerThan || out.ModifiedBefore;
+    if (seen.Compare && (seen.Export || filters)) {
+        error = QStringLiteral("--compare goes with saved scans, not with --export or its filters");
+        return false;
+    }
+    if (seen.Top && !seen.Report) {
+        error = QStringLiteral("--top goes with --report");
+        return false;
+    }
+    if (seen.Report) {
+        if (!seen.Compare) {
+            error = QStringLiteral("--report goes with --compare OLD NEW");
+            return false;
+        }
+        if (positional.size() != 1) {
+            error = positional.isEmpty()
+                        ? QStringLiteral("--report needs the newer saved scan: --compare OLD NEW")
+                        : QStringLiteral("--compare compares two saved scans, not %1")
+                              .arg(positional.size() + 1);
+            return false;
+        }
+        if (!out.QtArguments.empty()) {
+            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
+            return false;
+        }
+        out.Action = TCommandLine::TAction::Report;
+        out.CompareNew = positional.front();
+        return true;
+    }
+    if (seen.Compare) {
+        error = QStringLiteral("--compare needs --report (a report without a window)");
+        return false;
+    }
+    if (seen.Export) {
+        if (out.ExportFile.isEmpty()) {
+            error = QStringLiteral("--export needs the name of the file to write");
+            return false;
+        }
+        if (positional.size() != 1) {
+            error =
+                positional.isEmpty()
+                    ? QStringLiteral("--export needs the folder to scan")
+                    : QStringLiteral("--export scans one folder, not %1").arg(positional.size());
+            return false;
+        }
+        if (!out.QtArguments.empty()) {
+            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
+            return false;
+        }
+        out.Action = TCommandLine::TAction::Export;
+        out.ExportFolder = positional.front();
+        return true;
+    }
+    if (filters) {
+        error = QStringLiteral("--exclude-pattern, --smaller-than and --modified-before go with "
+                               "--export (in the window, set them above the scan button)");
+        return false;
+    }
+    if (positional.size() > 1) {
+        error = QStringLiteral("one folder or saved scan at a time, not %1").arg(positional.size());
+        return false;
+    }
+    out.Action = TCommandLine::TAction::Window;
+    if (!positional.isEmpty())
+        out.Path = positional.front();
+    return true;
+}
+
+} // namespace
+
 bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, QString &error)
 {
     out = TCommandLine();
     QStringList positional;
-    bool help = false, version = false, exportSeen = false, noMoreOptions = false;
-    bool compareSeen = false, reportSeen = false, topSeen = false;
+    TSeenOptions seen;
+    bool noMoreOptions = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (noMoreOptions || arg.size() < 2 || arg[0] != '-') {
@@ -109,9 +196,9 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
             // Our short options are read before Qt could take "-v" or "-h" for
             // one of its own; Qt's are handed on; any other is a mistake.
             if (arg == "-h") {
-                help = true;
+                seen.Help = true;
             } else if (arg == "-V" || arg == "-v") {
-                version = true;
+                seen.Version = true;
             } else if (IsQtFlag(arg)) {
                 out.QtArguments.push_back(arg);
             } else if (IsQtOptionWithValue(arg)) {
@@ -153,13 +240,13 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
         };
         QString text;
         if (name == "--help" && !inlineValue) {
-            help = true;
+            seen.Help = true;
         } else if (name == "--version" && !inlineValue) {
-            version = true;
+            seen.Version = true;
         } else if (name == "--export") {
-            if (!once(exportSeen) || !value(text))
+            if (!once(seen.Export) || !value(text))
                 return false;
-            exportSeen = true;
+            seen.Export = true;
             out.ExportFile = text;
         } else if (name == "--exclude-pattern") {
             if (!once(out.ExcludePattern.has_value()) || !value(text))
@@ -188,14 +275,14 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
             }
             out.ModifiedBefore = date;
         } else if (name == "--compare") {
-            if (!once(compareSeen) || !value(text))
+            if (!once(seen.Compare) || !value(text))
                 return false;
-            compareSeen = true;
+            seen.Compare = true;
             out.CompareOld = text;
         } else if (name == "--report") {
-            if (!once(reportSeen))
+            if (!once(seen.Report))
                 return false;
-            reportSeen = true;
+            seen.Report = true;
             if (inlineValue && *inlineValue != "text" && *inlineValue != "json") {
                 error = QStringLiteral("--report is plain text or --report=json, not \"%1\"")
                             .arg(Decode(*inlineValue));
@@ -203,9 +290,9 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
             }
             out.ReportJson = inlineValue && *inlineValue == "json";
         } else if (name == "--top") {
-            if (!once(topSeen) || !value(text))
+            if (!once(seen.Top) || !value(text))
                 return false;
-            topSeen = true;
+            seen.Top = true;
             bool ok = false;
             out.ReportTop = text.trimmed().toLongLong(&ok);
             if (!ok || out.ReportTop < 0 || out.ReportTop > 1000000) {
@@ -217,77 +304,7 @@ bool ParseCommandLine(const std::vector<std::string> &args, TCommandLine &out, Q
             return false;
         }
     }
-
-    if (help || version) {
-        out.Action = help ? TCommandLine::TAction::Help : TCommandLine::TAction::Version;
-        return true;
-    }
-    const bool filters = out.ExcludePattern || out.SmallerThan || out.ModifiedBefore;
-    if (compareSeen && (exportSeen || filters)) {
-        error = QStringLiteral("--compare goes with saved scans, not with --export or its filters");
-        return false;
-    }
-    if (topSeen && !reportSeen) {
-        error = QStringLiteral("--top goes with --report");
-        return false;
-    }
-    if (reportSeen) {
-        if (!compareSeen) {
-            error = QStringLiteral("--report goes with --compare OLD NEW");
-            return false;
-        }
-        if (positional.size() != 1) {
-            error = positional.isEmpty()
-                        ? QStringLiteral("--report needs the newer saved scan: --compare OLD NEW")
-                        : QStringLiteral("--compare compares two saved scans, not %1")
-                              .arg(positional.size() + 1);
-            return false;
-        }
-        if (!out.QtArguments.empty()) {
-            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
-            return false;
-        }
-        out.Action = TCommandLine::TAction::Report;
-        out.CompareNew = positional.front();
-        return true;
-    }
-    if (compareSeen) {
-        error = QStringLiteral("--compare needs --report (a report without a window)");
-        return false;
-    }
-    if (exportSeen) {
-        if (out.ExportFile.isEmpty()) {
-            error = QStringLiteral("--export needs the name of the file to write");
-            return false;
-        }
-        if (positional.size() != 1) {
-            error =
-                positional.isEmpty()
-                    ? QStringLiteral("--export needs the folder to scan")
-                    : QStringLiteral("--export scans one folder, not %1").arg(positional.size());
-            return false;
-        }
-        if (!out.QtArguments.empty()) {
-            error = QStringLiteral("unknown option %1").arg(Decode(out.QtArguments.front()));
-            return false;
-        }
-        out.Action = TCommandLine::TAction::Export;
-        out.ExportFolder = positional.front();
-        return true;
-    }
-    if (filters) {
-        error = QStringLiteral("--exclude-pattern, --smaller-than and --modified-before go with "
-                               "--export (in the window, set them above the scan button)");
-        return false;
-    }
-    if (positional.size() > 1) {
-        error = QStringLiteral("one folder or saved scan at a time, not %1").arg(positional.size());
-        return false;
-    }
-    out.Action = TCommandLine::TAction::Window;
-    if (!positional.isEmpty())
-        out.Path = positional.front();
-    return true;
+    return SettleAction(seen, positional, out, error);
 }
 
 QString HelpText()
