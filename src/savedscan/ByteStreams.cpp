@@ -18,14 +18,15 @@ public:
     {
         QString error;
         if (!FFile.Open(path, error))
-            throw ESavedScanError(QStringLiteral("cannot open %1: %2").arg(path, error), -1);
+            throw ESavedScanError(QStringLiteral("cannot open %1: %2").arg(path, error), -1,
+                                  ESavedScanError::TKind::CannotOpen, error);
     }
     size_t ReadRaw(char *buffer, size_t capacity) override
     {
         const qint64 n = FFile.Read(buffer, capacity);
         if (n < 0)
             throw ESavedScanError(QStringLiteral("cannot read the file: %1").arg(FFile.LastError()),
-                                  -1);
+                                  -1, ESavedScanError::TKind::CannotRead, FFile.LastError());
         return static_cast<size_t>(n);
     }
     qint64 Total() const override { return FFile.Size(); }
@@ -148,8 +149,8 @@ size_t TDecodingSource::Inflate(char *buffer, size_t capacity)
         }
         if (!FillRaw())
             throw ESavedScanError(
-                QStringLiteral("the compressed data ends early (the file is truncated)"),
-                FProduced);
+                QStringLiteral("the compressed data ends early (the file is truncated)"), FProduced,
+                ESavedScanError::TKind::Truncated);
         z.next_in = reinterpret_cast<Bytef *>(FRaw.data() + FRawPos);
         z.avail_in = static_cast<uInt>(FRawEnd - FRawPos);
         const int rc = inflate(&z, Z_NO_FLUSH);

@@ -85,15 +85,7 @@ public:
     TSavedScan Read()
     {
         TSavedScan result;
-        if (FIn.SkipSpace() != '[')
-            FIn.FailExpected("'[' at the start of a saved scan");
-        FIn.Advance();
-        const qint64 majorAt = FIn.Offset();
-        const qint64 major = ReadInteger("the major version", 0, 10000);
-        if (major != 1)
-            JsonFail(QStringLiteral("unsupported format version %1 (only version 1 can be read)")
-                         .arg(major),
-                     majorAt);
+        ReadMajorVersion();
         FIn.Expect(',', "','");
         ReadInteger("the minor version", 0, 10000);
         FIn.Expect(',', "','");
@@ -110,6 +102,32 @@ private:
     [[noreturn]] static void JsonFail(const QString &message, qint64 offset)
     {
         TJsonInput::Fail(message, offset);
+    }
+
+    // "[" and the major version, which tell a saved scan from any other file.
+    void ReadMajorVersion()
+    {
+        qint64 major = 0;
+        qint64 majorAt = 0;
+        if (FIn.SkipSpace() < 0)
+            throw ESavedScanError(QStringLiteral("the data ends early: there is nothing in it"),
+                                  FIn.Offset(), ESavedScanError::TKind::Empty);
+        try {
+            if (FIn.SkipSpace() != '[')
+                FIn.FailExpected("'[' at the start of a saved scan");
+            FIn.Advance();
+            majorAt = FIn.Offset();
+            major = ReadInteger("the major version", 0, 10000);
+        } catch (const ESavedScanError &e) {
+            if (e.Kind() != ESavedScanError::TKind::Damaged)
+                throw;
+            throw ESavedScanError(e.Message(), e.Offset(), ESavedScanError::TKind::NotASavedScan);
+        }
+        if (major != 1)
+            throw ESavedScanError(
+                QStringLiteral("unsupported format version %1 (only version 1 can be read)")
+                    .arg(major),
+                majorAt, ESavedScanError::TKind::UnsupportedVersion, QString::number(major));
     }
 
     qint64 ReadInteger(const char *field, qint64 min, qint64 max)
@@ -454,11 +472,12 @@ private:
 
 } // namespace
 
-ESavedScanError::ESavedScanError(const QString &message, qint64 offset)
+ESavedScanError::ESavedScanError(const QString &message, qint64 offset, TKind kind,
+                                 const QString &detail)
     : std::runtime_error(
           (offset >= 0 ? QStringLiteral("%1 (at byte %2)").arg(message).arg(offset) : message)
               .toStdString()),
-      FMessage(message), FOffset(offset)
+      FMessage(message), FOffset(offset), FKind(kind), FDetail(detail)
 {
 }
 

@@ -79,9 +79,10 @@ void TJsonInput::FailExpected(const char *what)
 {
     const int c = Peek();
     if (c < 0)
-        Fail(QStringLiteral("the data ends early, in the middle of the saved scan (expected %1; "
-                            "is the file truncated?)")
-                 .arg(QLatin1String(what)));
+        throw ESavedScanError(QStringLiteral("the data ends early, in the middle of the saved "
+                                             "scan (expected %1; is the file truncated?)")
+                                  .arg(QLatin1String(what)),
+                              Offset(), ESavedScanError::TKind::Truncated);
     Fail(QStringLiteral("expected %1 but found %2").arg(QLatin1String(what), Describe(c)));
 }
 

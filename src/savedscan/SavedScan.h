@@ -55,18 +55,35 @@ inline QString AllDrivesRootName()
 class ESavedScanError : public std::runtime_error
 {
 public:
+    // What went wrong, for a message in the user's own language; Message()
+    // says it in detail, in English.
+    enum class TKind {
+        Damaged,            // the data breaks the format at Offset()
+        CannotOpen,         // the file cannot be opened (Detail(): the system's reason)
+        CannotRead,         // reading the file failed (Detail(): the system's reason)
+        Truncated,          // the data ends at Offset(), before the saved scan does
+        Empty,              // there is no data at all (or only white space)
+        NotASavedScan,      // the data does not begin as a saved scan
+        UnsupportedVersion, // a format version this reader does not know (Detail(): it)
+    };
+
     // `offset` is the byte offset in the uncompressed data, or -1 when the
     // problem has no place in the data (the file cannot be opened or written).
-    ESavedScanError(const QString &message, qint64 offset);
+    ESavedScanError(const QString &message, qint64 offset, TKind kind = TKind::Damaged,
+                    const QString &detail = {});
     // The problem without its place.
     const QString &Message() const { return FMessage; }
     qint64 Offset() const { return FOffset; }
+    TKind Kind() const { return FKind; }
+    const QString &Detail() const { return FDetail; }
     // The problem and its place, as shown to the user.
     QString Text() const;
 
 private:
     QString FMessage;
     qint64 FOffset;
+    TKind FKind;
+    QString FDetail;
 };
 
 // What a saved scan says about itself.

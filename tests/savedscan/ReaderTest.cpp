@@ -345,6 +345,45 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\"name\":\"b\""}),
     [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.label); });
 
+// What kind of problem a refused file has, which the window words in the
+// user's language.
+TEST(ReadSavedScan, TheKindOfProblem)
+{
+    using Kind = ESavedScanError::TKind;
+    const std::string good = Doc(R"(,{"name":"a","asize":1})");
+    const struct
+    {
+        const char *label;
+        std::string data;
+        Kind kind;
+        QString detail;
+    } cases[] = {
+        {"empty", "", Kind::Empty, {}},
+        {"white space", " \n", Kind::Empty, {}},
+        {"an image", "\x89PNG\r\n", Kind::NotASavedScan, {}},
+        {"other JSON", R"({"name":"x"})", Kind::NotASavedScan, {}},
+        {"a text", "[\"a\", \"b\"]", Kind::NotASavedScan, {}},
+        {"version 2", R"([2,0,{},[{"name":"/"}]])", Kind::UnsupportedVersion, "2"},
+        {"truncated", good.substr(0, good.size() - 3), Kind::Truncated, {}},
+        {"truncated gzip", Gzip(good).substr(0, 20), Kind::Truncated, {}},
+        {"damaged", Doc(R"(,{"name":"a/b"})"), Kind::Damaged, {}},
+        {"damaged in the header", R"([1,2,"x",[{"name":"/"}]])", Kind::Damaged, {}},
+    };
+    for (const auto &c : cases) {
+        const ESavedScanError e = ReadError(c.data);
+        EXPECT_EQ(e.Kind(), c.kind) << c.label << ": " << e.Text().toStdString();
+        EXPECT_EQ(e.Detail(), c.detail) << c.label;
+    }
+
+    try {
+        ReadSavedScan(QStringLiteral("/nonexistent/scan.json"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const ESavedScanError &e) {
+        EXPECT_EQ(e.Kind(), Kind::CannotOpen);
+        EXPECT_TRUE(e.Detail().contains(QLatin1String("No such file"))) << e.Detail().toStdString();
+    }
+}
+
 // An endless stream made by a generator: the first `prefix` bytes, then `fill`
 // repeated up to `length` bytes in all. It records the largest resident memory
 // of the process seen while it was read.
