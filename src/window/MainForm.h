@@ -311,6 +311,9 @@ private:
     qint64 ScannedAt() const;
     // The title, Save and the Trash and Delete commands follow the origin.
     void UpdateResultOrigin();
+    // The error box for a saved scan that could not be read: its title and text
+    // name the file, and the text says why in words, in the chosen language.
+    void ShowSavedScanFailure(const TScanOutcome &outcome);
     // Shows why Trash and Delete do nothing on a saved scan; true when refused.
     bool RefuseRemovalFromSavedScan();
     // Runs on this thread once the save's worker has ended; `error` is empty

@@ -95,7 +95,11 @@ void TfrmMain::FinishScan(TScanOutcome outcome)
     QString finalText;
     if (!success) {
         ResetProgressBar();
-        if (!outcome.Err.isEmpty())
+        // A saved scan that cannot be read is no failed scan: it has a box of
+        // its own.
+        if (!outcome.Err.isEmpty() && !FOrigin.SavedFile.isEmpty())
+            ShowSavedScanFailure(outcome);
+        else if (!outcome.Err.isEmpty())
             QMessageBox::critical(this, QCoreApplication::applicationName(),
                                   Translate(u"Scan failed: ") + kLineBreak + outcome.Err);
         SetStatus(Translate(u"Ready"));

@@ -4,8 +4,10 @@
 // result on a worker thread. A result opened from a file may describe another
 // machine: the title says where it came from and when it was scanned, Trash and
 // Delete are refused, and Open, Reveal and Properties act only on paths that
-// exist here (as they always check).
+// exist here (as they always check). A file that cannot be read is named in a
+// box of its own with the reason in words; "-" is the standard input.
 #include "MainForm.h"
+#include "ScanTask.h"
 #include "savedscan/SavedScan.h"
 #include "savedscan/SavedScanSource.h"
 #include "translation/translation.h"
@@ -24,6 +26,50 @@
 namespace {
 
 const QString kLineBreak = QStringLiteral("\n");
+
+bool IsStandardInput(const QString &path)
+{
+    return path == QStringLiteral("-");
+}
+
+// How a saved scan is named to the user: its path (or only its file name), or
+// the standard input.
+QString SavedScanName(const QString &path, bool fileNameOnly)
+{
+    if (IsStandardInput(path))
+        return Translate(u"(standard input)");
+    return fileNameOnly ? QFileInfo(path).fileName() : path;
+}
+
+// Why a saved scan could not be read, in the user's language; the reader's
+// English detail is kept where the kind alone would not say enough.
+QString ReasonInWords(const qs::savedscan::ESavedScanError &e)
+{
+    using Kind = qs::savedscan::ESavedScanError::TKind;
+    const QString at = QString::number(e.Offset());
+    switch (e.Kind()) {
+    case Kind::CannotOpen:
+        return FormatText(Translate(u"the file cannot be opened (%s)"), {e.Detail()});
+    case Kind::CannotRead:
+        return FormatText(Translate(u"the file cannot be read (%s)"), {e.Detail()});
+    case Kind::Truncated:
+        return FormatText(Translate(u"the data ends early at byte %s (is the file truncated?)"),
+                          {at});
+    case Kind::Empty:
+        return Translate(u"it is empty");
+    case Kind::NotASavedScan:
+        return Translate(u"it is not a saved scan");
+    case Kind::UnsupportedVersion:
+        return FormatText(
+            Translate(u"it is written in format version %s, which this program cannot read"),
+            {e.Detail()});
+    case Kind::Damaged:
+        break;
+    }
+    if (e.Offset() < 0)
+        return e.Message();
+    return FormatText(Translate(u"the data is damaged at byte %s: %s"), {at, e.Message()});
+}
 
 } // namespace
 
@@ -59,8 +105,9 @@ bool TfrmMain::OpenSavedScan(const QString &path)
     // Cleared with the result; a failed or cancelled read leaves no result, so
     // the origin shows nowhere then.
     FOrigin = {path, 0, info};
-    // The progress bar follows the bytes of the file read so far.
-    FExpectedBytesTotal = QFileInfo(path).size();
+    // The progress bar follows the bytes of the file read so far; a pipe's
+    // length is not known.
+    FExpectedBytesTotal = IsStandardInput(path) ? 0 : QFileInfo(path).size();
     return true;
 }
 
@@ -128,7 +175,7 @@ void TfrmMain::UpdateResultOrigin()
 
     QString title = QCoreApplication::applicationName() + u' ' + QStringLiteral(QS_VERSION);
     if (ResultFromSavedScan() && FResult.FRoot) {
-        const QString name = QFileInfo(FOrigin.SavedFile).fileName();
+        const QString name = SavedScanName(FOrigin.SavedFile, true);
         title += QStringLiteral(" - ");
         if (ScannedAt() > 0) {
             const QString when = QDateTime::fromSecsSinceEpoch(ScannedAt())
@@ -139,6 +186,25 @@ void TfrmMain::UpdateResultOrigin()
         }
     }
     setWindowTitle(title);
+}
+
+void TfrmMain::ShowSavedScanFailure(const TScanOutcome &outcome)
+{
+    QString reason = outcome.Err;
+    if (outcome.Error) {
+        try {
+            std::rethrow_exception(outcome.Error);
+        } catch (const qs::savedscan::ESavedScanError &e) {
+            reason = ReasonInWords(e);
+        } catch (...) {
+            // Any other failure (out of memory) keeps its type and message.
+        }
+    }
+    QMessageBox::critical(this,
+                          QCoreApplication::applicationName() + QStringLiteral(" - ") +
+                              SavedScanName(FOrigin.SavedFile, true),
+                          FormatText(Translate(u"Cannot open the saved scan %s: %s"),
+                                     {SavedScanName(FOrigin.SavedFile, false), reason}));
 }
 
 qint64 TfrmMain::ScannedAt() const

@@ -113,6 +113,7 @@ void TScanTask::Body()
         outcome.Ok = !Context->IsCancelled();
     } catch (const std::exception &error) {
         outcome.Err = ErrorTypeName(error) + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        outcome.Error = std::current_exception();
         outcome.Ok = false;
     }
     Outcome = std::move(outcome);

@@ -18,17 +18,20 @@
 #include <QObject>
 #include <QString>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 // What a scan hands to the result pipeline: `Ok` when it ended without error and
-// without cancel, else the error text `Err` (empty for a cancel); the tree and
-// the folders it was read from.
+// without cancel, else the error text `Err` (empty for a cancel) and the error
+// itself (`Error`, for a message that words it); the tree and the folders it
+// was read from.
 struct TScanOutcome
 {
     bool Ok = false;
     QString Err;
+    std::exception_ptr Error;
     std::unique_ptr<TDirNode> Root;
     qs::platform::ScanRoots Roots;
 };

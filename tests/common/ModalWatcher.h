@@ -26,6 +26,7 @@ public:
     // The buttons to press in the next boxes, in order.
     QList<QMessageBox::StandardButton> answers;
     QStringList messageTexts;
+    QStringList messageTitles;
     QList<QMessageBox::Icon> icons;
 
 private:
@@ -36,6 +37,7 @@ private:
                 continue;
             if (auto *box = qobject_cast<QMessageBox *>(window)) {
                 messageTexts.append(box->text());
+                messageTitles.append(box->windowTitle());
                 icons.append(box->icon());
                 Answer(box);
             } else if (onWindow) {

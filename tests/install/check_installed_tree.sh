@@ -190,6 +190,20 @@ else
         fail "German captions look like English ones: transl.dt was not found from usr/bin"
 fi
 
+echo "== A saved scan piped into \"quiltspan -\""
+# One program exports without a display, the other shows it: the window's
+# title names the standard input once the scan is read.
+mkdir -p "$work/config-pipe"
+printf '[General]\nCurrentLanguage=en\n' >"$work/config-pipe/Quiltspan.conf"
+HOME="$work/home" XDG_CONFIG_HOME="$work/config-pipe" QT_QPA_PLATFORM=xcb \
+    "$usr/bin/quiltspan" - >"$work/app-pipe.log" 2>&1 \
+    < <(env -u DISPLAY "$usr/bin/quiltspan" --export - "$usr/share") &
+app_pid=$!
+wid=$(timeout 60 xdotool search --sync --onlyvisible \
+    --name "^Quiltspan ${version//./\\.} - saved scan \\(standard input\\), scanned " | head -1) || true
+[ -n "$wid" ] || { fail "no window shows the saved scan piped in"; cat "$work/app-pipe.log" >&2; }
+stop_window
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 
@@ -197,19 +198,63 @@ TEST_F(SavedScanWindow, ClosingTheWindowWhileSavingLetsTheFileFinish)
     EXPECT_EQ(read.Root->TotalFiles, 4);
 }
 
-TEST_F(SavedScanWindow, ADamagedFileShowsWhereAndLeavesNoResult)
+TEST_F(SavedScanWindow, AFileThatCannotBeOpenedIsNamedWithTheReasonInWords)
 {
-    answer = files.Path() + QStringLiteral("/broken.json");
-    QFile broken(answer);
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(R"([1,2,{},[{"name":"/x"},{"name":"a","asize":-3}]])");
-    broken.close();
+    const struct
+    {
+        const char *label;
+        std::optional<QByteArray> bytes; // nothing: the file does not exist
+        const char *reason;
+    } cases[] = {
+        {"damaged", R"([1,2,{},[{"name":"/x"},{"name":"a","asize":-3}]])",
+         "the data is damaged at byte 43: \"asize\" is out of range"},
+        {"truncated", R"([1,2,{},[{"name":"/x"},{"name":"a")",
+         "the data ends early at byte 34 (is the file truncated?)"},
+        {"not a saved scan", "PK\x03\x04", "it is not a saved scan"},
+        {"empty", "", "it is empty"},
+        {"a later format", R"([2,0,{},[{"name":"/"}]])",
+         "it is written in format version 2, which this program cannot read"},
+        {"missing", std::nullopt, "the file cannot be opened (No such file or directory)"},
+    };
+    for (const auto &c : cases) {
+        answer = files.Path() + QStringLiteral("/broken.json");
+        QFile::remove(answer);
+        if (c.bytes) {
+            QFile broken(answer);
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write(*c.bytes);
+        }
+        boxes.messageTexts.clear();
+        boxes.messageTitles.clear();
+        Trigger(frame->OpenSavedScan1);
+        ASSERT_TRUE(WaitIdle()) << c.label;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.messageTexts.isEmpty(); }, 5000))
+            << c.label;
+        EXPECT_EQ(boxes.messageTexts.last(), QStringLiteral("Cannot open the saved scan %1: %2")
+                                                 .arg(answer, QString::fromUtf8(c.reason)));
+        EXPECT_EQ(boxes.messageTitles.last(), QStringLiteral("Quiltspan - broken.json")) << c.label;
+        EXPECT_EQ(boxes.icons.last(), QMessageBox::Critical) << c.label;
+        EXPECT_FALSE(frame->Result().FRoot) << c.label;
+        EXPECT_FALSE(frame->ResultFromSavedScan()) << c.label;
+        EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("saved scan"))) << c.label;
+    }
+
+    // In the chosen language.
+    QFile::copy(QStringLiteral(QS_SOURCE_DIR "/transl.dt"), tablePath);
+    SaveLanguage(QStringLiteral("de"));
+    Start();
+    frame->SetFilePicker(
+        [this](QWidget *, const QString &, const QString &, bool) { return answer; });
+    QFile truncated(answer);
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write("[1,2,{},[");
+    truncated.close();
+    boxes.messageTexts.clear();
     Trigger(frame->OpenSavedScan1);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.messageTexts.isEmpty(); }, 5000));
     EXPECT_EQ(boxes.messageTexts.last(),
-              "Scan failed: \nESavedScanError: \"asize\" is out of range (at byte 43)");
-    EXPECT_FALSE(frame->Result().FRoot);
-    EXPECT_FALSE(frame->ResultFromSavedScan());
-    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral("saved scan")));
+              QStringLiteral("Der gespeicherte Scan %1 kann nicht geöffnet werden: die Daten enden "
+                             "vorzeitig bei Byte 9 (ist die Datei abgeschnitten?)")
+                  .arg(answer));
 }
