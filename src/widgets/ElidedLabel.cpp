@@ -14,7 +14,7 @@ TElidedLabel::TElidedLabel(QWidget *parent) : QLabel(parent)
 
 QString TElidedLabel::ShownText() const
 {
-    return fontMetrics().elidedText(VisibleText(text()), Qt::ElideMiddle, contentsRect().width());
+    return ElidedVisibleText(fontMetrics(), text(), Qt::ElideMiddle, contentsRect().width());
 }
 
 QSize TElidedLabel::sizeHint() const
@@ -34,7 +34,16 @@ QSize TElidedLabel::minimumSizeHint() const
 void TElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(),
-                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                          isEnabled(), ShownText(), foregroundRole());
+    if (!NeedsEscapes(text())) {
+        style()->drawItemText(&painter, contentsRect(),
+                              QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), ShownText(), foregroundRole());
+        return;
+    }
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QColor text = palette().color(group, foregroundRole());
+    painter.setPen(text);
+    DrawVisibleText(painter, contentsRect(),
+                    QStyle::visualAlignment(layoutDirection(), alignment()), this->text(),
+                    Qt::ElideMiddle, MutedColor(text, palette().color(group, backgroundRole())));
 }

@@ -1,7 +1,7 @@
 // The status line's label: one line that always fits. A long text, such as the
 // path of "Scanning: %s  (files: %d, dirs: %d)", is elided in its middle, so the
 // start of the path and the counters at the end stay in view; control characters
-// show as their symbols (VisibleText). text() keeps the full text.
+// show as their escapes, muted (VisibleText). text() keeps the full text.
 #pragma once
 
 #include <QLabel>

@@ -189,11 +189,11 @@ TEST_F(ScanFixture, TooltipShowsOncePerItemFitsTheScreenAndGoesWithThePointer)
     QTest::mouseMove(canvas, Centre(far->Rect) + QPoint(1, 1));
     EXPECT_EQ(ShownToolTip(), nullptr);
 
-    // Another item: its own tooltip, the line feed of its name shown as a symbol.
+    // Another item: its own tooltip, the line feed of its name shown as its escape.
     QTest::mouseMove(canvas, Centre(near->Rect));
     ASSERT_NE(ShownToolTip(), nullptr);
     EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(),
-              t.Path() + QStringLiteral("/near\u240Aline.txt\n2.9 KB"));
+              t.Path() + QStringLiteral("/near\\nline.txt\n2.9 KB"));
 
     // The pointer leaves the canvas: the tooltip goes with it.
     QTest::mouseMove(frame->lblStatus);

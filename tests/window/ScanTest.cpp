@@ -554,7 +554,7 @@ TEST_F(ScanFixture, NamesWithControlCharactersAndLongPathsKeepToOneLine)
                                     c != QChar::ParagraphSeparator)
                             << view->objectName().toStdString();
                     }
-                    symbols += shown.contains(QChar(0x240A)) || shown.contains(QChar(0x2409));
+                    symbols += shown.contains(u"\\n") || shown.contains(u"\\t");
                 }
             }
         }
@@ -577,7 +577,7 @@ TEST_F(ScanFixture, NamesWithControlCharactersAndLongPathsKeepToOneLine)
     ASSERT_TRUE(odd && big);
     EXPECT_EQ(files->visualItemRect(odd).height(), files->visualItemRect(big).height());
 
-    // The status line: the symbol for the line feed, and a long path elided in its
+    // The status line: the escape of the line feed, and a long path elided in its
     // middle so that the size and the count stay in view.
     const auto *status = qobject_cast<TElidedLabel *>(frame->lblStatus);
     ASSERT_NE(status, nullptr);
@@ -589,7 +589,7 @@ TEST_F(ScanFixture, NamesWithControlCharactersAndLongPathsKeepToOneLine)
     };
     click(odd, {});
     EXPECT_EQ(Status(), t.Path() + "/odd/new\nline.txt  2.9 KB");
-    EXPECT_EQ(status->ShownText(), t.Path() + QStringLiteral("/odd/new\u240Aline.txt  2.9 KB"));
+    EXPECT_EQ(status->ShownText(), t.Path() + QStringLiteral("/odd/new\\nline.txt  2.9 KB"));
     files->clearSelection();
     click(big, {});
     click(odd, Qt::ControlModifier);
