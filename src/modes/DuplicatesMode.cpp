@@ -8,9 +8,11 @@
 #include "treemap/Treemap.h"
 #include "widgets/BatchUpdate.h"
 #include "widgets/ColorCellDelegate.h"
+#include "widgets/ColumnFit.h"
 #include "widgets/Formatting.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
+#include "widgets/SortableItem.h"
 #include "widgets/TreeNodes.h"
 #include "widgets/TreeSelection.h"
 
@@ -28,6 +30,14 @@ const ColumnSpec kGroupColumns[] = {
     {TranslateLater(u"Modified"), 140},
 };
 constexpr int kColorColumn = 1;
+constexpr int kGroupSizeColumn = 2;
+constexpr int kGroupModifiedColumn = 3;
+// The tree's columns: the node's text, and the file size apart for sorting by it.
+const ColumnSpec kTreeColumns[] = {
+    {TranslateLater(u"Name"), 420},
+    {TranslateLater(u"Size"), 95},
+};
+constexpr int kSizeColumn = 1;
 
 // "yyyy-mm-dd hh:nn" of a date-time rounded to 1/10,000 of a day; empty for 0
 // or less, or when it cannot be converted.
@@ -56,10 +66,10 @@ QString IconKeyOf(const QString &path)
 
 // A member's node: its text is the file's full path, made whenever it is shown
 // rather than kept, since a file thousands of levels deep has a path of megabytes.
-class TFilePathNode : public QTreeWidgetItem
+class TFilePathNode : public TSortableItem
 {
 public:
-    explicit TFilePathNode(QTreeWidgetItem *parent) : QTreeWidgetItem(parent) {}
+    explicit TFilePathNode(QTreeWidgetItem *parent) : TSortableItem(parent) {}
     QVariant data(int column, int role) const override
     {
         if (column == 0 && role == Qt::DisplayRole)
@@ -68,6 +78,14 @@ public:
         return QTreeWidgetItem::data(column, role);
     }
 };
+
+// A file size in the tree's size column, and its sort key.
+void SetSizeCell(QTreeWidgetItem *node, qint64 size)
+{
+    node->setText(kSizeColumn, FormatBytes(size));
+    node->setData(kSizeColumn, kSortKeyRole, size);
+    node->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+}
 
 } // namespace
 
@@ -119,6 +137,13 @@ TDuplicatesMode::TDuplicatesMode(const TModeContext &context)
     SetUpList(lvDuplicateGroupsColors);
     SetUpColumns(lvDuplicateGroupsColors, kGroupColumns, ScreenDpi(lvDuplicateGroupsColors));
     SetUpTree(tvDuplicateFiles, QAbstractItemView::ExtendedSelection);
+    SetUpColumns(tvDuplicateFiles, kTreeColumns, ScreenDpi(tvDuplicateFiles));
+    tvDuplicateFiles->setHeaderHidden(false);
+    EnableHeaderSorting(tvDuplicateFiles, {kSizeColumn});
+    EnableHeaderSorting(lvDuplicateGroupsColors, {kGroupSizeColumn, kGroupModifiedColumn});
+    tvDuplicateFiles->setTextElideMode(Qt::ElideMiddle);
+    TColumnFit::Install(tvDuplicateFiles, 0, false, TColumnFit::TRest::FlexColumn);
+    TColumnFit::Install(lvDuplicateGroupsColors, 0, true);
     // While the canvas builds its layout a user's selection waits for it, and is
     // then applied as the tree and the list are at that time.
     connect(tvDuplicateFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -242,6 +267,7 @@ void TDuplicatesMode::CanvasDoubleClick()
 
 void TDuplicatesMode::Retranslate()
 {
+    RetitleColumns(tvDuplicateFiles, kTreeColumns);
     RetitleColumns(lvDuplicateGroupsColors, kGroupColumns);
 }
 
@@ -344,9 +370,11 @@ void TDuplicatesMode::PopulateDuplicatesTree()
     };
     int fileNodes = 0;
     for (const auto &group : FDupes.Groups) {
-        auto *groupNode = new QTreeWidgetItem({FormatText(
+        auto *groupNode = new TSortableItem({FormatText(
             u"%s  (%d)", {group->FileName, QString::number(qint64(group->Files.size()))})});
         SetDupGroupNode(groupNode, group.get());
+        groupNode->setData(0, kSortKeyRole, group->FileName);
+        SetSizeCell(groupNode, group->Size);
         groupNode->setIcon(0, cachedIcon(group->FileName));
         tree->addTopLevelItem(groupNode);
         const size_t shown = std::min(group->Files.size(), kMaxFileNodes);
@@ -354,6 +382,7 @@ void TDuplicatesMode::PopulateDuplicatesTree()
             const TFileLeaf *leaf = group->Files[i];
             auto *fileNode = new TFilePathNode(groupNode);
             SetFileNode(fileNode, leaf);
+            SetSizeCell(fileNode, leaf->Size);
             fileNode->setIcon(0, cachedIcon(leaf->Name()));
             if (++fileNodes % kFileNodesPerStep == 0) {
                 QCoreApplication::processEvents();
@@ -362,7 +391,7 @@ void TDuplicatesMode::PopulateDuplicatesTree()
             }
         }
         if (group->Files.size() > kMaxFileNodes) {
-            auto *more = new QTreeWidgetItem(
+            auto *more = new TSortableItem(
                 groupNode,
                 {FormatText(Translate(u"... %d more files not shown"),
                             {QString::number(qint64(group->Files.size() - kMaxFileNodes))})});
@@ -370,6 +399,8 @@ void TDuplicatesMode::PopulateDuplicatesTree()
         }
         groupNode->setExpanded(true);
     }
+    SortAsShown(tree);
+    FitColumns(tree);
     tree->setCurrentItem(tree->topLevelItem(0));
 }
 
@@ -383,13 +414,19 @@ void TDuplicatesMode::PopulateDuplicateGroupsList()
         QString date;
         if (!group->Files.empty() && group->Files.front())
             date = DateText(group->Files.front()->GetModifiedDateTime());
-        auto *row =
-            new QTreeWidgetItem({group->FileName, QString(), FormatBytes(group->Size), date});
+        auto *row = new TSortableItem({group->FileName, QString(), FormatBytes(group->Size), date});
         SetDupGroupNode(row, group.get());
+        row->setData(kGroupSizeColumn, kSortKeyRole, group->Size);
+        row->setData(kGroupModifiedColumn, kSortKeyRole,
+                     qint64(group->Files.empty() || !group->Files.front()
+                                ? 0
+                                : group->Files.front()->ModifiedFT));
         SetRowColor(row, kColorColumn, group->Color);
         rows.append(row);
     }
     list->addTopLevelItems(rows);
+    SortAsShown(list);
+    FitColumns(list);
 }
 
 void TDuplicatesMode::RebuildDuplicatesTreemap()

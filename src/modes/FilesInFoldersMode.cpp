@@ -7,11 +7,13 @@
 #include "treemap/Treemap.h"
 #include "widgets/BatchUpdate.h"
 #include "widgets/ColorCellDelegate.h"
+#include "widgets/ColumnFit.h"
 #include "widgets/ExpandAllGuard.h"
 #include "widgets/ExtStatRow.h"
 #include "widgets/Formatting.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
+#include "widgets/SortableItem.h"
 #include "widgets/TreeNodes.h"
 #include "widgets/TreeSelection.h"
 
@@ -27,11 +29,27 @@ const ColumnSpec kExtensionColumns[] = {
     {TranslateLater(u"Files"), 70},
 };
 constexpr int kColorColumn = 1;
+// The tree's columns: the node's text, and its size apart for sorting by it.
+const ColumnSpec kTreeColumns[] = {
+    {TranslateLater(u"Name"), 320},
+    {TranslateLater(u"Size"), 95},
+};
+constexpr int kSizeColumn = 1;
 
 // The text of a folder or file node (not translated).
 QString NodeText(const QString &name, qint64 size)
 {
     return FormatText(u"%s  [%s]", {name, FormatBytes(size)});
+}
+
+// A folder's or a file's node: its text, its size, and both as sort keys.
+QTreeWidgetItem *MakeNode(const QString &name, qint64 size)
+{
+    auto *node = new TSortableItem({NodeText(name, size), FormatBytes(size)});
+    node->setData(0, kSortKeyRole, name);
+    node->setData(kSizeColumn, kSortKeyRole, size);
+    node->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    return node;
 }
 
 bool HasContent(const TDirNode &dir)
@@ -67,9 +85,15 @@ TFilesInFoldersMode::TFilesInFoldersMode(const TModeContext &context)
       FBehaviour(std::make_unique<TFilesInFoldersBehaviour>(*PaintBox3, FResult))
 {
     SetUpTree(tvFoldersAndFiles, QAbstractItemView::ExtendedSelection);
+    SetUpColumns(tvFoldersAndFiles, kTreeColumns, ScreenDpi(tvFoldersAndFiles));
+    tvFoldersAndFiles->setHeaderHidden(false);
     TExpandAllGuard::Install(tvFoldersAndFiles);
     SetUpList(tvFileExtensions);
     SetUpColumns(tvFileExtensions, kExtensionColumns, ScreenDpi(tvFileExtensions));
+    EnableHeaderSorting(tvFoldersAndFiles, {kSizeColumn});
+    EnableHeaderSorting(tvFileExtensions, {2, 3});
+    TColumnFit::Install(tvFoldersAndFiles, 0, false, TColumnFit::TRest::FlexColumn);
+    TColumnFit::Install(tvFileExtensions, 0, true);
     connect(tvFoldersAndFiles, &QTreeWidget::itemExpanded, this,
             &TFilesInFoldersMode::tvFoldersAndFilesExpanding);
     // While the canvas builds its layout a user's selection waits for it, and is
@@ -165,6 +189,7 @@ void TFilesInFoldersMode::CanvasDoubleClick()
 
 void TFilesInFoldersMode::Retranslate()
 {
+    RetitleColumns(tvFoldersAndFiles, kTreeColumns);
     RetitleColumns(tvFileExtensions, kExtensionColumns);
 }
 
@@ -176,12 +201,12 @@ void TFilesInFoldersMode::ItemsRemoved()
 
 QTreeWidgetItem *TFilesInFoldersMode::MakeDirNode(const TDirNode *dir)
 {
-    auto *node = new QTreeWidgetItem({NodeText(dir->Name(), dir->TotalSize)});
+    QTreeWidgetItem *node = MakeNode(dir->Name(), dir->TotalSize);
     SetFolderNode(node, dir);
     node->setIcon(0, FIcons.FolderIcon());
     if (HasContent(*dir)) {
         // Shows the expander until the first expansion fills the node.
-        auto *placeholder = new QTreeWidgetItem(node, {QStringLiteral("(loading)")});
+        auto *placeholder = new TSortableItem(node, {QStringLiteral("(loading)")});
         SetNodeData(placeholder, nullptr, TNodeKind::Placeholder);
     }
     return node;
@@ -190,7 +215,7 @@ QTreeWidgetItem *TFilesInFoldersMode::MakeDirNode(const TDirNode *dir)
 QTreeWidgetItem *TFilesInFoldersMode::MakeFileNode(const TFileLeaf *leaf)
 {
     const QString name = leaf->Name();
-    auto *node = new QTreeWidgetItem({NodeText(name, leaf->Size)});
+    QTreeWidgetItem *node = MakeNode(name, leaf->Size);
     SetFileNode(node, leaf);
     node->setIcon(0, FIcons.FileIcon(name));
     return node;
@@ -207,11 +232,13 @@ void TFilesInFoldersMode::BuildFoldersAndFilesTree()
     QTreeWidgetItem *node = MakeDirNode(root);
     tree->addTopLevelItem(node);
     tree->setCurrentItem(node);
+    FitColumns(tree);
 }
 
 void TFilesInFoldersMode::tvFoldersAndFilesExpanding(QTreeWidgetItem *node)
 {
     FillFolderNode(node);
+    FitColumns(tvFoldersAndFiles);
 }
 
 void TFilesInFoldersMode::FillFolderNode(QTreeWidgetItem *node)
@@ -234,12 +261,17 @@ void TFilesInFoldersMode::FillFolderNode(QTreeWidgetItem *node)
         return;
     }
     QTreeWidgetItem *first = children.takeFirst();
-    placeholder->setText(0, first->text(0));
+    for (int column = 0; column < first->columnCount(); ++column) {
+        placeholder->setText(column, first->text(column));
+        placeholder->setData(column, kSortKeyRole, first->data(column, kSortKeyRole));
+        placeholder->setTextAlignment(column, Qt::Alignment(first->textAlignment(column)));
+    }
     placeholder->setIcon(0, first->icon(0));
     SetNodeData(placeholder, NodeData(first), NodeKind(first));
     placeholder->addChildren(first->takeChildren());
     delete first;
     node->addChildren(children);
+    SortChildrenAsShown(node);
 }
 
 void TFilesInFoldersMode::PopulateFileExtensions()
@@ -269,6 +301,8 @@ void TFilesInFoldersMode::PopulateFileExtensions()
         throw;
     }
     list->addTopLevelItems(rows);
+    SortAsShown(list);
+    FitColumns(list);
 }
 
 void TFilesInFoldersMode::tvFileExtensionsSelectItem()

@@ -9,10 +9,12 @@
 #include "treemap/Treemap.h"
 #include "widgets/BatchUpdate.h"
 #include "widgets/ColorCellDelegate.h"
+#include "widgets/ColumnFit.h"
 #include "widgets/ExtStatRow.h"
 #include "widgets/Formatting.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
+#include "widgets/SortableItem.h"
 #include "widgets/TreeNodes.h"
 
 #include <QApplication>
@@ -118,11 +120,11 @@ QTreeWidgetItem *FirstItemOf(const QTreeWidget *list, const QItemSelection &sele
 // path of megabytes, and formatting 5000 rows up front held the pipeline up.
 // The type icon is looked up when the row is first drawn. `totalBytes` (what
 // the percentage is of) and `icons` must outlive the row.
-class TFileRow : public QTreeWidgetItem
+class TFileRow : public TSortableItem
 {
 public:
     TFileRow(TFileLeaf *leaf, const qint64 &totalBytes, TSystemIcons &icons)
-        : QTreeWidgetItem(QStringList(TOnlyFilesMode::colFullPath + 1)), FLeaf(leaf),
+        : TSortableItem(QStringList(TOnlyFilesMode::colFullPath + 1)), FLeaf(leaf),
           FTotalBytes(totalBytes), FIcons(icons)
     {
         SetFileNode(this, leaf);
@@ -147,6 +149,21 @@ public:
             default:
                 break;
             }
+        } else if (role == kSortKeyRole) {
+            switch (column) {
+            case TOnlyFilesMode::colSize:
+            case TOnlyFilesMode::colPercent:
+                return leaf->Size;
+            case TOnlyFilesMode::colModified:
+                return qint64(leaf->ModifiedFT);
+            case TOnlyFilesMode::colPath:
+                // Made once: a sort compares each row many times.
+                if (FFolderKey.isNull())
+                    FFolderKey = TOnlyFilesMode::FolderOfPath(leaf->FullPath());
+                return FFolderKey;
+            default:
+                break;
+            }
         } else if (role == Qt::DecorationRole && column == TOnlyFilesMode::colName) {
             if (FIcon.isNull())
                 FIcon = FIcons.GetSysIconIndex(leaf->Name(), false);
@@ -160,6 +177,7 @@ private:
     const qint64 &FTotalBytes;
     TSystemIcons &FIcons;
     mutable QIcon FIcon;
+    mutable QString FFolderKey;
 };
 
 } // namespace
@@ -195,6 +213,12 @@ TOnlyFilesMode::TOnlyFilesMode(const TModeContext &context)
     SetUpColumns(lvFiles, kFilesColumns, dpi);
     SetUpList(lvExt);
     SetUpColumns(lvExt, kExtColumns, dpi);
+    EnableHeaderSorting(lvFiles, {colSize, colPercent, colModified});
+    EnableHeaderSorting(lvExt, {colBytes, colExtPercent, colFiles});
+    // A path is still recognisable with its middle left out.
+    lvFiles->setTextElideMode(Qt::ElideMiddle);
+    TColumnFit::Install(lvFiles, colPath, false);
+    TColumnFit::Install(lvExt, colExt, true);
     // The "Color" column shows the colour each row keeps.
     InstallColorColumn(colColor);
     // While the canvas builds its layout a user's change of rows waits for it, and
@@ -359,6 +383,8 @@ void TOnlyFilesMode::PopulateLargestFiles()
         qDeleteAll(chunk);
         throw;
     }
+    SortAsShown(list);
+    FitColumns(list);
 }
 
 void TOnlyFilesMode::PopulateExtList()
@@ -415,6 +441,8 @@ void TOnlyFilesMode::PopulateExtList()
         throw;
     }
     list->addTopLevelItems(rows);
+    SortAsShown(list);
+    FitColumns(list);
 }
 
 void TOnlyFilesMode::SyncTreemapFromFileList()

@@ -7,10 +7,12 @@
 #include "treemap/Treemap.h"
 #include "widgets/BatchUpdate.h"
 #include "widgets/ColorCellDelegate.h"
+#include "widgets/ColumnFit.h"
 #include "widgets/ExpandAllGuard.h"
 #include "widgets/Formatting.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
+#include "widgets/SortableItem.h"
 #include "widgets/TreeNodes.h"
 
 #include <QApplication>
@@ -33,6 +35,12 @@ const ColumnSpec kLegendColumns[] = {
     {TranslateLater(u"Bytes"), 110},  {u"%", 80, false},
     {TranslateLater(u"Files"), 70},
 };
+// The tree's columns: the node's text, and its size apart for sorting by it.
+const ColumnSpec kTreeColumns[] = {
+    {TranslateLater(u"Folder"), 320},
+    {TranslateLater(u"Size"), 95},
+};
+constexpr int kSizeColumn = 1;
 
 QString NodeText(const TDirNode &folder)
 {
@@ -95,7 +103,13 @@ TOnlyFoldersMode::TOnlyFoldersMode(const TModeContext &context)
     SetUpList(legend);
     SetUpColumns(legend, kLegendColumns, ScreenDpi(legend));
     SetUpTree(tvFolders, QAbstractItemView::SingleSelection);
+    SetUpColumns(tvFolders, kTreeColumns, ScreenDpi(tvFolders));
+    tvFolders->setHeaderHidden(false);
     TExpandAllGuard::Install(tvFolders);
+    EnableHeaderSorting(tvFolders, {kSizeColumn});
+    EnableHeaderSorting(legend, {colBytes, colPercent, colFiles});
+    TColumnFit::Install(tvFolders, 0, false, TColumnFit::TRest::FlexColumn);
+    TColumnFit::Install(legend, colFolder, true);
     // The "Color" column shows the colour each row keeps.
     InstallColorColumn(colColor);
     // While the canvas builds its layout a user's choice waits for it, and is then
@@ -214,6 +228,7 @@ void TOnlyFoldersMode::CanvasDoubleClick()
 
 void TOnlyFoldersMode::Retranslate()
 {
+    RetitleColumns(tvFolders, kTreeColumns);
     RetitleColumns(lvFilesOfSelectedFolder, kLegendColumns);
 }
 
@@ -242,7 +257,10 @@ int TOnlyFoldersMode::CountFolders(const TDirNode *root)
 
 QTreeWidgetItem *TOnlyFoldersMode::AddFolderNode(QTreeWidgetItem *parent, const TDirNode *folder)
 {
-    auto *node = new QTreeWidgetItem({NodeText(*folder)});
+    auto *node = new TSortableItem({NodeText(*folder), FormatBytes(folder->TotalSize)});
+    node->setData(0, kSortKeyRole, folder->Name());
+    node->setData(kSizeColumn, kSortKeyRole, folder->TotalSize);
+    node->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
     node->setIcon(0, FFolderIcon);
     SetFolderNode(node, folder);
     if (parent)
@@ -261,6 +279,7 @@ void TOnlyFoldersMode::FillChildren(QTreeWidgetItem *node)
     for (const auto &child : folder->Children)
         children.append(AddFolderNode(nullptr, child.get()));
     node->addChildren(children);
+    SortChildrenAsShown(node);
 }
 
 void TOnlyFoldersMode::tvFoldersExpanding(QTreeWidgetItem *node)
@@ -270,6 +289,7 @@ void TOnlyFoldersMode::tvFoldersExpanding(QTreeWidgetItem *node)
     const TBatchUpdate batch(tvFolders);
     for (int i = 0; i < node->childCount(); ++i)
         FillChildren(node->child(i));
+    FitColumns(tvFolders);
 }
 
 void TOnlyFoldersMode::BuildFoldersTree()
@@ -298,6 +318,8 @@ void TOnlyFoldersMode::BuildFoldersTree()
         const TBatchUpdate batch(tree);
         tree->clear();
         tree->addTopLevelItems(topLevel);
+        SortAsShown(tree);
+        FitColumns(tree);
     };
     try {
         {
@@ -393,15 +415,20 @@ void TOnlyFoldersMode::PopulateFilesOfSelectedFolder(TDirNode *)
     const QIcon folderIcon = FIcons.GetSysIconIndex(QString(), true);
     for (const auto &child : root->Children) {
         const TDirNode *folder = child.get();
-        auto *row = new QTreeWidgetItem(QStringList{
+        auto *row = new TSortableItem(QStringList{
             folder->Name(), QString(), FormatBytes(folder->TotalSize),
             FormatPercent(folder->TotalSize, sum), QString::number(folder->TotalFiles)});
+        row->setData(colBytes, kSortKeyRole, folder->TotalSize);
+        row->setData(colPercent, kSortKeyRole, folder->TotalSize);
+        row->setData(colFiles, kSortKeyRole, folder->TotalFiles);
         row->setIcon(colFolder, folderIcon);
         SetFolderNode(row, folder);
         SetRowColor(row, colColor, TFolderTreemapLayout::FolderColor(*folder));
         rows.append(row);
     }
     legend->addTopLevelItems(rows);
+    SortAsShown(legend);
+    FitColumns(legend);
 }
 
 void TOnlyFoldersMode::tvFoldersChange(QTreeWidgetItem *node)

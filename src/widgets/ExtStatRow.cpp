@@ -22,6 +22,11 @@ QVariant TExtStatRow::data(int column, int role) const
             return FormatPercent(FBytes, FTotalBytes);
         if (column == FColumns->Files)
             return QString::number(FFiles);
+    } else if (role == kSortKeyRole) {
+        if (column == FColumns->Bytes || column == FColumns->Percent)
+            return FBytes;
+        if (column == FColumns->Files)
+            return FFiles;
     } else if (role == kRowColorRole && column == FColumns->Color) {
         return QVariant::fromValue(quint32(TTreemapLayout::ColorForExt(Ext())));
     }

@@ -6,6 +6,8 @@
 // image, audio, video, archive, document, ...) stand in, so icons always show.
 #pragma once
 
+#include "SortableItem.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -49,11 +51,11 @@ private:
 // icon costs a look through the desktop's type table, so the extension lists
 // resolve icons for the rows on screen only. `icons` must outlive the row (the
 // window empties its lists before the views that own the icons go).
-class TExtIconItem : public QTreeWidgetItem
+class TExtIconItem : public TSortableItem
 {
 public:
     TExtIconItem(const QStringList &texts, int iconColumn, QString ext, TSystemIcons &icons)
-        : QTreeWidgetItem(texts), FIconColumn(iconColumn), FExt(std::move(ext)), FIcons(icons)
+        : TSortableItem(texts), FIconColumn(iconColumn), FExt(std::move(ext)), FIcons(icons)
     {
     }
     QVariant data(int column, int role) const override;
