@@ -247,6 +247,9 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
                     e.Kind = TEntryKind::File;
                     e.Size = st.st_size;
                     e.Modified = ModifiedOf(st);
+                    e.Allocated = qint64(st.st_blocks) * 512;
+                    if (st.st_nlink > 1)
+                        e.SharedInode = quint64(st.st_ino);
                 }
             }
             e.NameOffset = static_cast<quint32>(out.Names.size());

@@ -33,6 +33,10 @@ struct TFolderEntry
     TEntryKind Kind = TEntryKind::File;
     qint64 Size = 0;       // apparent size (st_size)
     FILETIME Modified = 0; // last-write time
+    qint64 Allocated = 0;  // bytes the file takes on its drive (st_blocks x 512)
+    // The inode of a file with more than one name (hard links), so that its
+    // allocated bytes can be counted once; 0 for a file with one name.
+    quint64 SharedInode = 0;
 };
 
 // The entries of one folder in listing order, "." and ".." left out.

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 using qs::platform::TEntryKind;
 using qs::platform::TFolderEntry;
@@ -39,6 +40,14 @@ constexpr auto kIdlePoll = std::chrono::microseconds(100);
 // Files between two looks at the clock for progress (every folder looks too).
 constexpr int kProgressStride = 16;
 
+struct PairHash
+{
+    size_t operator()(const std::pair<quint64, quint64> &p) const
+    {
+        return std::hash<quint64>{}(p.first * 0x9E3779B97F4A7C15ULL ^ p.second);
+    }
+};
+
 struct StringHash
 {
     using is_transparent = void;
@@ -61,8 +70,12 @@ struct TDiskScanner::Shared
 {
     std::atomic<quint32> lastProgressTick{0};
     std::atomic<qint64> files{0}, dirs{0}, bytes{0}; // what the walkers have reported so far
-    std::mutex progressLock;                         // one OnProgress call at a time
-    std::atomic<bool> abort{false};                  // a walker failed: the others stop
+    // The files with more than one name met so far, by device and inode: their
+    // allocated bytes are counted at their first name only.
+    std::mutex linkedLock;
+    std::unordered_set<std::pair<quint64, quint64>, PairHash> linked;
+    std::mutex progressLock;        // one OnProgress call at a time
+    std::atomic<bool> abort{false}; // a walker failed: the others stop
     bool masksReady = false;
     TMaskMatcher matcher;
     std::optional<EMaskException> maskError; // raised at the first pattern test
@@ -385,7 +398,10 @@ private:
     {
         const qint64 size = entry.Size;
         const TExtId ext = f.fileExts[f.nextFile++];
-        Bytes = SaturatingAdd(Bytes, size);
+        // Progress compares these with the drives' used bytes, so they are what
+        // "used" counts: allocated bytes, a file of several names once.
+        if (entry.SharedInode == 0 || FirstName(f, entry))
+            Bytes = SaturatingAdd(Bytes, entry.Allocated);
         if (IsExcluded(name, f, size, entry.Modified))
             return;
         TDirNode &node = *f.node;
@@ -398,6 +414,12 @@ private:
         node.TotalSize = SaturatingAdd(node.TotalSize, size);
         node.TotalFiles += 1;
         ++Files;
+    }
+
+    bool FirstName(const Frame &f, const TFolderEntry &entry)
+    {
+        const std::lock_guard guard(Sh.linkedLock);
+        return Sh.linked.emplace(quint64(f.dev), entry.SharedInode).second;
     }
 
     bool IsExcluded(std::string_view name, const Frame &frame, qint64 size, FILETIME lastWrite)
@@ -474,6 +496,7 @@ void TDiskScanner::ResetCounters()
     FShared->files = 0;
     FShared->dirs = 0;
     FShared->bytes = 0;
+    FShared->linked.clear();
     FShared->lastProgressTick = qs::platform::GetTickCount();
 }
 

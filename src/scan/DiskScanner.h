@@ -42,8 +42,9 @@ public:
 
     qint64 FilesScanned() const { return FFiles; }
     qint64 DirsScanned() const { return FDirs; }
-    // Also while a scan runs: the bytes of the files counted so far (progress shows
-    // them against the drives' used bytes).
+    // Also while a scan runs: the bytes the files met so far take on their drive
+    // (allocated, a file with several names once, the filters aside), which
+    // progress shows against the drives' used bytes.
     qint64 BytesScanned() const;
 
     TScanProgressEvent OnProgress;

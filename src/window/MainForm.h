@@ -67,6 +67,8 @@ public:
     // The drives that "All Drives" scans (tests give their own folders); called on
     // the user-interface thread and again on the scan task's thread.
     using DriveLister = std::function<QStringList()>;
+    // The used bytes of a drive, which the progress bar of "All Drives" fills to.
+    using UsedBytesReader = std::function<qint64(const QString &)>;
 
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
@@ -85,7 +87,7 @@ public:
     // own folders), a hook that runs on the scan task's thread before the scan and
     // after every progress hand-over (tests hold the task there).
     void btnScanClick();
-    void SetDriveLister(DriveLister lister);
+    void SetDriveLister(DriveLister lister, UsedBytesReader usedBytes = {});
     void SetScanProgressHook(std::function<void()> hook);
     bool ScanRunning() const;
     // The "Less than" size in bytes; false when the text is no number.
@@ -330,6 +332,8 @@ private:
     FilePicker FFilePicker;
     TResultOrigin FOrigin;
     DriveLister FDriveLister;
+    UsedBytesReader FUsedBytes;
+    QStringList FRecentFolders;
     std::function<void(const QString &)> FStatusObserver;
     // The modes hold references to these: they are declared before the modes and
     // outlive them.

@@ -78,9 +78,10 @@ void TfrmMain::CreateScanTimers()
     connect(FAbandonTimer, &QTimer::timeout, this, &TfrmMain::AbandonTask);
 }
 
-void TfrmMain::SetDriveLister(DriveLister lister)
+void TfrmMain::SetDriveLister(DriveLister lister, UsedBytesReader usedBytes)
 {
     FDriveLister = std::move(lister);
+    FUsedBytes = std::move(usedBytes);
 }
 
 void TfrmMain::SetScanProgressHook(std::function<void()> hook)
@@ -128,7 +129,8 @@ void TfrmMain::btnScanClick()
 
     PrepareScan();
     for (const QString &drive : drives)
-        FExpectedBytesTotal += qs::platform::GetDriveUsedBytes(drive);
+        FExpectedBytesTotal +=
+            FUsedBytes ? FUsedBytes(drive) : qs::platform::GetDriveUsedBytes(drive);
     StartTask(allDrives ? std::make_unique<TDiskScanSource>(FDriveLister)
                         : std::make_unique<TDiskScanSource>(scanPath));
 }

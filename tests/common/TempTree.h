@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -71,6 +72,38 @@ public:
             timespec times[2] = {{mtimeSeconds, 0}, {mtimeSeconds, 0}};
             ::utimensat(AT_FDCWD, p.constData(), times, 0);
         }
+    }
+    // A file of `size` bytes written out, so that it takes blocks on its drive
+    // (File makes sparse ones, which take none).
+    void Written(const QByteArray &rel, qint64 size, qint64 mtimeSeconds = -1) const
+    {
+        File(rel);
+        const int fd = ::open(Bytes(rel).constData(), O_WRONLY | O_TRUNC);
+        if (fd >= 0) {
+            const std::string data(size_t(size), 'x');
+            [[maybe_unused]] ssize_t n = ::write(fd, data.data(), data.size());
+            ::close(fd);
+        }
+        if (mtimeSeconds >= 0) {
+            timespec times[2] = {{mtimeSeconds, 0}, {mtimeSeconds, 0}};
+            ::utimensat(AT_FDCWD, Bytes(rel).constData(), times, 0);
+        }
+    }
+    // The bytes the files below the folder take on their drive (st_blocks x
+    // 512), a file with several names once.
+    qint64 Allocated() const
+    {
+        const std::string cmd =
+            "find '" + FDir.path().toStdString() + "' -type f -printf '%i %b\\n' | sort -u";
+        qint64 total = 0;
+        if (FILE *out = ::popen(cmd.c_str(), "r")) {
+            unsigned long long inode = 0;
+            long long blocks = 0;
+            while (std::fscanf(out, "%llu %lld", &inode, &blocks) == 2)
+                total += blocks * 512;
+            ::pclose(out);
+        }
+        return total;
     }
     void Link(const QByteArray &target, const QByteArray &rel) const
     {

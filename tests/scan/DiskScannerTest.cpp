@@ -164,7 +164,8 @@ TEST(DiskScanner, TotalsMatchFindOnAnOddTree)
     EXPECT_EQ(root->TotalDirs, dirs);
     EXPECT_EQ(scanner.FilesScanned(), sizes.size());
     EXPECT_EQ(scanner.DirsScanned(), dirs);
-    EXPECT_EQ(scanner.BytesScanned(), bytes);
+    // The progress counts what the files take on the drive, each file once.
+    EXPECT_EQ(scanner.BytesScanned(), t.Allocated());
 
     // Links are neither entered nor counted.
     EXPECT_EQ(ChildNamed(*root, QStringLiteral("link-to-sub")), nullptr);
@@ -304,14 +305,16 @@ TEST(DiskScanner, FiltersInOrder)
 {
     TempTree t;
     const qint64 cutoff = 1600000000; // 2020-09-13
-    t.File("empty.dat", 0, cutoff + 10);
-    t.File("one.dat", 1, cutoff + 10);
-    t.File("Pagefile.SYS", 50, cutoff + 10);
-    t.File("old.dat", 10, cutoff - 10);
-    t.File("exact.dat", 10, cutoff);
-    t.File("MySomeFileNameDir/inner.dat", 20, cutoff + 10);
-    t.File("plain/x.SomeFileName.y", 30, cutoff + 10);
-    t.File("plain/kept.dat", 40, cutoff + 10);
+    t.Written("empty.dat", 0, cutoff + 10);
+    t.Written("one.dat", 1, cutoff + 10);
+    t.Written("Pagefile.SYS", 50, cutoff + 10);
+    t.Written("old.dat", 10, cutoff - 10);
+    t.Written("exact.dat", 10, cutoff);
+    t.Written("MySomeFileNameDir/inner.dat", 20, cutoff + 10);
+    t.Written("plain/x.SomeFileName.y", 30, cutoff + 10);
+    t.Written("plain/kept.dat", 40, cutoff + 10);
+    const qint64 allocated = t.Allocated();
+    ASSERT_GT(allocated, 0);
 
     struct Case
     {
@@ -357,7 +360,8 @@ TEST(DiskScanner, FiltersInOrder)
         EXPECT_EQ(root->TotalFiles, c.files) << c.what;
         EXPECT_EQ(root->TotalSize, c.bytesInTree) << c.what;
         EXPECT_EQ(scanner.FilesScanned(), c.files) << c.what;
-        EXPECT_EQ(scanner.BytesScanned(), 161) << c.what << ": excluded files still count as met";
+        EXPECT_EQ(scanner.BytesScanned(), allocated)
+            << c.what << ": excluded files still count as met";
         EXPECT_EQ(root->TotalDirs, 3) << c.what << ": folders are never filtered";
     }
 }
@@ -445,7 +449,9 @@ TEST(DiskScanner, BytesScannedGrowWithTheFilesWhileTheScanRuns)
     // bytes: they must grow during the walk, not only when the drive is done.
     TempTree t;
     for (int d = 0; d < 6; ++d)
-        t.File(QByteArray("d") + QByteArray::number(d) + "/f", 1000);
+        t.Written(QByteArray("d") + QByteArray::number(d) + "/f", 1000);
+    const qint64 each = t.Allocated() / 6;
+    ASSERT_GT(each, 0);
     TScanContext ctx;
     TDiskScanner scanner(&ctx);
     scanner.SetThreadCount(1);
@@ -456,11 +462,11 @@ TEST(DiskScanner, BytesScannedGrowWithTheFilesWhileTheScanRuns)
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(90));
     ASSERT_TRUE(scanner.Scan(t.Path()));
-    EXPECT_EQ(scanner.BytesScanned(), 6000);
+    EXPECT_EQ(scanner.BytesScanned(), 6 * each);
     bool midway = false;
     for (const auto &[files, bytes] : seen) {
-        EXPECT_EQ(bytes, files * 1000); // counted together with the files
-        midway = midway || (bytes > 0 && bytes < 6000);
+        EXPECT_EQ(bytes, files * each); // counted together with the files
+        midway = midway || (bytes > 0 && bytes < 6 * each);
     }
     EXPECT_TRUE(midway) << seen.size() << " progress calls";
 }
@@ -676,7 +682,7 @@ TEST(DiskScanner, MountPointsBelowTheRootAreNeitherEnteredNorCounted)
     EXPECT_EQ(root->TotalFiles, 1);
     EXPECT_EQ(root->TotalDirs, 3);
     EXPECT_EQ(scanner.DirsScanned(), 3);
-    EXPECT_EQ(scanner.BytesScanned(), 1);
+    EXPECT_EQ(scanner.BytesScanned(), 0); // the one file counted is sparse
 }
 
 // Two sparse files of 2^63-1 bytes (tmpfs takes that size, ext4 does not): the
@@ -703,7 +709,7 @@ TEST(DiskScanner, HugeSparseFilesSaturateTheTotals)
         ASSERT_TRUE(root);
         EXPECT_EQ(root->TotalSize, kMax);
         EXPECT_EQ(root->TotalFiles, 2);
-        EXPECT_EQ(scanner.BytesScanned(), kMax);
+        EXPECT_EQ(scanner.BytesScanned(), 0); // they take no blocks
         TExtStat img;
         ASSERT_TRUE(root->ExtStats().Find(QStringLiteral(".img"), img));
         EXPECT_EQ(img.Bytes, kMax);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <unistd.h>
 
 using qs::test::TempTree;
 
@@ -247,6 +248,43 @@ TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
     EXPECT_EQ(s.FRoot->TotalFiles, 3);
     EXPECT_EQ(s.FRoot->TotalSize, 60);
     EXPECT_EQ(Status(), "Done. Total files: 3   Total size: 60 B");
+}
+
+TEST_F(ScanFixture, AllDrivesBarMeasuresAllocatedBytesEachFileOnce)
+{
+    // The first drive's files claim far more than they take: a sparse file and
+    // a written one with three names. The second takes as much as the first.
+    TempTree c;
+    c.File("sparse.img", qint64(1) << 30);
+    c.Written("data.bin", 512 * 1024);
+    c.Dir("more");
+    ASSERT_EQ(::link(c.Bytes("data.bin").constData(), c.Bytes("more/data2.bin").constData()), 0);
+    ASSERT_EQ(::link(c.Bytes("data.bin").constData(), c.Bytes("data3.bin").constData()), 0);
+    TempTree d;
+    d.Written("other.bin", 512 * 1024);
+    const qint64 used = c.Allocated() + d.Allocated();
+    ASSERT_GT(used, 0);
+    frame->SetDriveLister(
+        [&] {
+            return QStringList{c.Path(), d.Path()};
+        },
+        [&](const QString &drive) {
+            // Both drives' bytes, as one drive's used bytes.
+            return drive == c.Path() ? used : 0;
+        });
+    QTest::mouseClick(frame->rbAllDrives, Qt::LeftButton);
+    HoldTaskAt(2);
+    PressScan();
+    EXPECT_EQ(frame->pb->value(), 0);
+    ASSERT_TRUE(WaitHeld());
+    // Held after the first drive: half way, not full.
+    const int half = int(1000 * c.Allocated() / used);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->pb->value() > 0; }, 2000));
+    EXPECT_NEAR(frame->pb->value(), half, 2);
+    EXPECT_LT(frame->pb->value(), 700);
+    gate->Open();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(frame->Result().FRoot->TotalSize, (qint64(1) << 30) + 4 * 512 * 1024);
 }
 
 TEST_F(ScanFixture, CancelDuringTheSecondDriveDropsBothDrives)
