@@ -4,6 +4,7 @@
 #include "platform/FolderLister.h"
 #include "platform/Process.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #ifndef QS_WINDOW_MODULE_INSTALLED
@@ -52,10 +53,14 @@ int RunWindow(const char *programName, const TCommandLine &command, std::FILE *e
         const QString path = qs::platform::CanonicalPath(command.Path, reason);
         if (path.isEmpty()) {
             Print(err, QStringLiteral("quiltspan: cannot open %1: %2\n").arg(command.Path, reason));
-            return 1;
+            // Started from a launcher nobody reads the terminal: the window opens
+            // with the folder under "Path:" and says that it does not exist.
+            folder = qs::platform::EncodeFileName(
+                QDir::cleanPath(QFileInfo(command.Path).absoluteFilePath()));
+        } else {
+            (qs::platform::FolderExists(path) ? folder : savedScan) =
+                qs::platform::EncodeFileName(path);
         }
-        (qs::platform::FolderExists(path) ? folder : savedScan) =
-            qs::platform::EncodeFileName(path);
     }
 
     TWindowEntry entry = nullptr;

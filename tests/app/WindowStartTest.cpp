@@ -1,14 +1,18 @@
 // The window side of the command line: the module loads and exports its entry,
-// "quiltspan FOLDER" scans the folder in the window, and "quiltspan -" shows the
-// saved scan on the standard input.
+// "quiltspan FOLDER" scans the folder in the window (or, when the folder does not
+// exist, opens with the message), and "quiltspan -" shows the saved scan on the
+// standard input.
 #include "app/WindowLauncher.h"
 #include "platform/Process.h"
 #include "savedscan/SavedScan.h"
 #include "window/MainForm.h"
 #include "window/StartRequest.h"
 
+#include "ModalWatcher.h"
 #include "TempTree.h"
 
+#include <QComboBox>
+#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 #include <fcntl.h>
@@ -128,4 +132,33 @@ TEST(WindowStart, TheStandardInputIsOpenedAsASavedScan)
         EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("saved scan (standard input)")))
             << window.windowTitle().toStdString();
     }
+}
+
+TEST(WindowStart, AMissingFolderOpensTheWindowWithTheMessage)
+{
+    const QString missing = QStringLiteral("/nonexistent-quiltspan-folder");
+    // The program: its line on stderr, and a window that stays open.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QS_PROGRAM), {missing});
+    ASSERT_TRUE(program.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.readAllStandardError().contains("cannot open " + missing.toUtf8()); },
+        20000));
+    EXPECT_FALSE(program.waitForFinished(1500))
+        << "the program ended instead of showing the window";
+    program.kill();
+    program.waitForFinished();
+
+    // The window it opens: the folder under "Path:" and the message.
+    ModalWatcher boxes;
+    TfrmMain window;
+    window.show();
+    ScanFolderOnStart(window, missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.messageTexts.isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.messageTexts, QStringList{QStringLiteral("Folder does not exist.")});
+    EXPECT_EQ(window.cmbCustomPath->currentText(), missing);
+    EXPECT_EQ(window.Result().FRoot, nullptr);
 }
