@@ -293,7 +293,10 @@ void TfrmMain::CreateStatusBar()
     pb = Named(new QProgressBar(panStatus), "pb");
     pb->setFixedSize(kProgressBarSize);
     pb->setTextVisible(false);
+    lblScanRate = Named(new QLabel(panStatus), "lblScanRate");
+    lblScanRate->hide();
     layout->addWidget(lblStatus, 1);
+    layout->addWidget(lblScanRate);
     layout->addWidget(pb);
 }
 
@@ -316,6 +319,7 @@ void TfrmMain::SetBusy(bool busy)
     OpenSavedScan1->setEnabled(!busy);
     UpdateResultOrigin();
     if (!busy) {
+        lblScanRate->hide();
         ResetProgressBar();
         SetStatus(Translate(u"Ready"));
     }

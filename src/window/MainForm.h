@@ -19,6 +19,7 @@
 #include "modes/ModeContext.h"
 #include "modes/ModeTable.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -197,6 +198,8 @@ public:
     // Status bar.
     QWidget *panStatus = nullptr;
     QLabel *lblStatus = nullptr;
+    // While a scan runs: the time it has taken and the files it reads a second.
+    QLabel *lblScanRate = nullptr;
     QProgressBar *pb = nullptr;
 
     // The page control; its pages are the modes' pages, in table order.
@@ -354,6 +357,8 @@ private:
     QTimer *FUITimer = nullptr;
     QTimer *FAbandonTimer = nullptr;
     qint64 FExpectedBytesTotal = 0;
+    // Started with each scan, for its elapsed time and rate.
+    QElapsedTimer FScanClock;
     bool FBusyCursor = false;
     // Writes a saved scan while it runs; joined before the tree goes.
     std::thread FSaveThread;

@@ -65,6 +65,22 @@ TDateTime ToTDateTime(const QDateTime &value)
     return out;
 }
 
+// "m:ss, N files/s" of a scan that has run `ms` milliseconds and met `files`
+// files ("h:mm:ss" after an hour).
+QString ScanRateText(qint64 ms, qint64 files)
+{
+    const qint64 seconds = ms / 1000;
+    const QString elapsed =
+        seconds >= 3600
+            ? QStringLiteral("%1:%2:%3")
+                  .arg(seconds / 3600)
+                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                  .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+            : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const qint64 rate = ms > 0 ? files * 1000 / ms : 0;
+    return FormatText(Translate(u"%s, %d files/s"), {elapsed, QString::number(rate)});
+}
+
 } // namespace
 
 void TfrmMain::CreateScanTimers()
@@ -163,6 +179,9 @@ void TfrmMain::StartTask(std::unique_ptr<IResultSource> source)
     task->ProgressHook = FScanProgressHook;
     task->UpdateProgress(QString(), 0, 0, 0);
     FTask = task;
+    FScanClock.start();
+    lblScanRate->clear();
+    lblScanRate->show();
     FUITimer->start();
     SetStatus(Translate(u"Scanning..."));
     if (FExpectedBytesTotal <= 0) {
@@ -226,6 +245,7 @@ void TfrmMain::UITimerTick()
         }
         pb->setValue(position);
     }
+    lblScanRate->setText(ScanRateText(FScanClock.elapsed(), progress.Files));
     if (!progress.Path.isEmpty()) {
         SetStatus(FormatText(
             Translate(u"Scanning: %s  (files: %d, dirs: %d)"),

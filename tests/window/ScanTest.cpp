@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -236,8 +237,15 @@ TEST_F(ScanFixture, AllDrivesHangsTheDrivesUnderOneRootAndShowsProgress)
         << Status().toStdString();
     // The drives' used bytes are known: a normal bar of 0 ... 1000.
     EXPECT_EQ(frame->pb->maximum(), 1000);
+    // Beside the counts: the time the scan has taken and its files a second.
+    EXPECT_TRUE(frame->lblScanRate->isVisible());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^0:0\\d, \\d+ files/s$"))
+                    .match(frame->lblScanRate->text())
+                    .hasMatch())
+        << frame->lblScanRate->text().toStdString();
     gate->Open();
     ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(frame->lblScanRate->isVisible());
 
     const TScanResult &s = frame->Result();
     ASSERT_NE(s.FRoot, nullptr);
