@@ -155,6 +155,9 @@ void TfrmMain::FormCreate()
     RepaintCanvases();
     LayoutSideLists();
     BuildLanguageMenu();
+    SetUpKeys();
+    LoadChoices();
+    UpdateSourceControls();
     ApplyTranslations();
 }
 
@@ -344,7 +347,11 @@ void TfrmMain::UpdateFilterControls()
 void TfrmMain::FillDriveCombo()
 {
     cmbCustomPath->clear();
-    cmbCustomPath->addItems(FDriveLister());
+    // The folders scanned last come first, then the drives.
+    cmbCustomPath->addItems(FRecentFolders);
+    for (const QString &drive : FDriveLister())
+        if (!FRecentFolders.contains(drive))
+            cmbCustomPath->addItem(drive);
     if (cmbCustomPath->count() > 0)
         cmbCustomPath->setCurrentIndex(0);
 }

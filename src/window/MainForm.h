@@ -167,6 +167,8 @@ public:
     QAction *ContactUs1 = nullptr;
     QAction *VisitWebsite1 = nullptr;
     QAction *About1 = nullptr;
+    // The menu of a right-click or the menu key on a page's canvas and lists.
+    QMenu *FContextMenu = nullptr;
 
     // Top panel: toolbar row and the source and filter groups.
     QWidget *pnlTop = nullptr;
@@ -247,6 +249,19 @@ private:
 
     // Sets every caption, hint, tab title and column title from `Translate`.
     void ApplyTranslations();
+    // Keys and the context menu (MainFormKeys.cpp): the commands on the selected
+    // items in menu order (null for a separator), their keys and the menu of
+    // the pages' views, and the access keys of the menus and buttons.
+    QList<QAction *> ItemCommands() const;
+    void SetUpKeys();
+    void ShowContextMenu(const QPoint &globalPos);
+    void AssignWindowAccessKeys();
+    // The choices remembered from the last run (MainFormSettings.cpp): read when
+    // the window opens, written when it closes; a folder scanned goes first in
+    // the Path box's list.
+    void LoadChoices();
+    void SaveChoices();
+    void AddRecentFolder(const QString &folder);
     void UpdateSourceControls();
     void UpdateFilterControls();
     void FillDriveCombo();

@@ -143,6 +143,8 @@ void TfrmMain::btnScanClick()
         }
     }
 
+    if (!allDrives)
+        AddRecentFolder(scanPath);
     PrepareScan();
     for (const QString &drive : drives)
         FExpectedBytesTotal +=
@@ -331,6 +333,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::FormCloseQuery()
 {
+    SaveChoices();
     // Closing is never refused, also during a scan.
     FState.ShuttingDown = true;
     if (FState.FContext)
@@ -339,6 +342,8 @@ void TfrmMain::FormCloseQuery()
 
 void TfrmMain::FormDestroy()
 {
+    if (!FState.ShuttingDown)
+        SaveChoices(); // not closed first (a test's window)
     FState.ShuttingDown = true;
     if (FUITimer)
         FUITimer->stop();

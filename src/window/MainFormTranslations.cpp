@@ -75,6 +75,7 @@ void TfrmMain::ApplyTranslations()
         cbSizeUnits->setItemText(i, units[i]);
     chPattern->setText(Translate(u"Pattern"));
     UpdateResultOrigin();
+    AssignWindowAccessKeys();
 
     RepaintCanvases();
 }

@@ -2,6 +2,7 @@
 // toggle, the source and filter controls, the folder picker and the side lists.
 #include "FrameFixture.h"
 #include "platform/Drives.h"
+#include "widgets/AccessKeys.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
 #include "window/ToolbarIcons.h"
@@ -34,7 +35,8 @@ QStringList EntryTexts(const QMenu *menu)
 {
     QStringList texts;
     for (const QAction *action : menu->actions())
-        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        texts.append(action->isSeparator() ? QStringLiteral("-")
+                                           : WithoutAccessKey(action->text()));
     return texts;
 }
 
@@ -43,7 +45,7 @@ QStringList CheckedModeEntries(const TfrmMain &f)
     QStringList checked;
     for (const QAction *entry : f.Mode1->actions()) {
         if (entry->isChecked())
-            checked.append(entry->text());
+            checked.append(WithoutAccessKey(entry->text()));
     }
     return checked;
 }
@@ -84,7 +86,7 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
                            "Remove Completely", "-", "Exit"}));
     QStringList titles;
     for (const QAction *menu : f.MainMenu1->actions())
-        titles.append(menu->text());
+        titles.append(WithoutAccessKey(menu->text()));
     EXPECT_EQ(titles, (QStringList{"File", "Run", "View", "Help"}));
     EXPECT_EQ(EntryTexts(f.Run1), (QStringList{"Scan", "Stop"}));
     EXPECT_EQ(EntryTexts(f.View1), (QStringList{"Mode", "-", "Show Toolbar", "-", "Language"}));
@@ -123,8 +125,8 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
     EXPECT_EQ(f.gbSource->title(), "Sources");
     EXPECT_EQ(f.gbFilters->title(), "Exclude Files");
     EXPECT_TRUE(f.rbAllDrives->isChecked());
-    EXPECT_EQ(f.rbCustomPath->text(), "Path:");
-    EXPECT_EQ(f.btnBrowse->text(), "Browse...");
+    EXPECT_EQ(WithoutAccessKey(f.rbCustomPath->text()), "Path:");
+    EXPECT_EQ(WithoutAccessKey(f.btnBrowse->text()), "Browse...");
     EXPECT_FALSE(f.cmbCustomPath->isEnabled());
     EXPECT_FALSE(f.btnBrowse->isEnabled());
     const QStringList drives = qs::platform::ListDrives();

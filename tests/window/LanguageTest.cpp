@@ -7,6 +7,7 @@
 #include "platform/ScanRoot.h"
 #include "platform/Site.h"
 #include "scan/DiskScanner.h"
+#include "widgets/AccessKeys.h"
 #include "window/PropertiesDialog.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,7 @@ QList<QAction *> LanguageEntries(const TfrmMain &f)
 QAction *LanguageEntry(const TfrmMain &f, const QString &name)
 {
     for (QAction *entry : LanguageEntries(f)) {
-        if (entry->text() == name)
+        if (WithoutAccessKey(entry->text()) == name)
             return entry;
     }
     return nullptr;
@@ -52,14 +53,14 @@ std::vector<std::pair<QString, QString>> Captions(const TfrmMain &f)
 {
     std::vector<std::pair<QString, QString>> captions;
     std::function<void(const QMenu *)> menu = [&](const QMenu *m) {
-        captions.emplace_back(m->objectName(), m->title());
+        captions.emplace_back(m->objectName(), WithoutAccessKey(m->title()));
         if (m == f.mmLanguage)
             return; // the language entries keep their own names
         for (const QAction *a : m->actions()) {
             if (a->menu())
                 menu(a->menu());
             else if (!a->isSeparator())
-                captions.emplace_back(a->objectName(), a->text());
+                captions.emplace_back(a->objectName(), WithoutAccessKey(a->text()));
         }
     };
     for (const QAction *a : f.MainMenu1->actions())
@@ -74,7 +75,7 @@ std::vector<std::pair<QString, QString>> Captions(const TfrmMain &f)
         captions.emplace_back(g->objectName(), g->title());
     for (const QAbstractButton *b : f.pnlTop->findChildren<QAbstractButton *>()) {
         if (!qobject_cast<const QToolButton *>(b))
-            captions.emplace_back(b->objectName(), b->text());
+            captions.emplace_back(b->objectName(), WithoutAccessKey(b->text()));
     }
     for (int i = 0; i < f.cbSizeUnits->count(); ++i)
         captions.emplace_back("cbSizeUnits", f.cbSizeUnits->itemText(i));
@@ -118,7 +119,7 @@ TEST_F(Language, ChoosingALanguageRecaptionsTheFrameAndKeepsUnitAndStatus)
     ASSERT_EQ(LanguageEntries(*frame).size(), 2);
     EXPECT_TRUE(LanguageEntry(*frame, "English")->isChecked());
     EXPECT_FALSE(LanguageEntry(*frame, "Klammern")->isChecked());
-    EXPECT_EQ(frame->File1->title(), "File");
+    EXPECT_EQ(WithoutAccessKey(frame->File1->title()), "File");
 
     frame->cbSizeUnits->setCurrentIndex(2);
     frame->SetStatus("Scanning: /home  (files: 3, dirs: 1)");
@@ -136,7 +137,7 @@ TEST_F(Language, ChoosingALanguageRecaptionsTheFrameAndKeepsUnitAndStatus)
 
     // Back to English: every caption as before.
     LanguageEntry(*frame, "English")->trigger();
-    EXPECT_EQ(frame->File1->title(), "File");
+    EXPECT_EQ(WithoutAccessKey(frame->File1->title()), "File");
     EXPECT_EQ(frame->btnCopyPath->toolTip(), "Copy path(s) to clipboard");
     EXPECT_EQ(OnlyFiles().lvFiles->headerItem()->text(0), "Name");
     EXPECT_EQ(ReadSavedLanguageCode().value_or(QString()), "en");
@@ -161,13 +162,13 @@ TEST_F(Language, WithoutATableTheMenuIsEmptyAndEverythingIsEnglish)
     SaveLanguage("de");
     Start(); // no transl.dt written
     EXPECT_TRUE(LanguageEntries(*frame).isEmpty());
-    EXPECT_EQ(frame->Help1->title(), "Help");
+    EXPECT_EQ(WithoutAccessKey(frame->Help1->title()), "Help");
     EXPECT_EQ(frame->btnRemove->toolTip(), "Delete permanently");
 
     WriteTable("0\n");
     Start();
     EXPECT_TRUE(LanguageEntries(*frame).isEmpty());
-    EXPECT_EQ(frame->chLessThan->text(), "Less than");
+    EXPECT_EQ(WithoutAccessKey(frame->chLessThan->text()), "Less than");
 }
 
 TEST_F(Language, AChoiceThatCannotBeSavedStillApplies)
@@ -179,7 +180,7 @@ TEST_F(Language, AChoiceThatCannotBeSavedStillApplies)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tablePath);
     LanguageEntry(*frame, "Klammern")->trigger();
     EXPECT_EQ(CurrentLanguageCode(), "xx");
-    EXPECT_EQ(frame->Run1->title(), "[Run]");
+    EXPECT_EQ(WithoutAccessKey(frame->Run1->title()), "[Run]");
 }
 
 TEST_F(Language, AboutBoxShowsTitleVersionAndWebsite)

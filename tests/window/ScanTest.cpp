@@ -648,3 +648,46 @@ TEST_F(ScanFixture, NamesWithControlCharactersAndLongPathsKeepToOneLine)
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
     EXPECT_GT(status->fontMetrics().horizontalAdvance(full), status->contentsRect().width());
 }
+
+TEST_F(ScanFixture, TheWindowOpensAgainWithTheChoicesOfTheLastRun)
+{
+    TempTree t;
+    SmallTree(t);
+    TempTree other;
+    ScanFolder(other.Path());
+    ScanFolder(t.Path());
+    QTest::mouseClick(frame->chLessThan, Qt::LeftButton);
+    frame->edtLessThan->setText(QStringLiteral("5"));
+    frame->cbSizeUnits->setCurrentIndex(2);
+    QTest::mouseClick(frame->chPattern, Qt::LeftButton);
+    frame->edtPattern->setText(QStringLiteral("*.tmp"));
+    frame->ShowMode(TModeId::OnlyFolders);
+    frame->setWindowState(Qt::WindowNoState);
+    frame->setGeometry(40, 50, 900, 640);
+    QTest::qWait(50);
+    frame->close();
+
+    Start();
+    EXPECT_TRUE(frame->rbCustomPath->isChecked());
+    EXPECT_TRUE(frame->cmbCustomPath->isEnabled());
+    EXPECT_EQ(frame->cmbCustomPath->currentText(), t.Path());
+    // The folders scanned last head the Path box's list, the latest first.
+    ASSERT_GE(frame->cmbCustomPath->count(), 2);
+    EXPECT_EQ(frame->cmbCustomPath->itemText(0), t.Path());
+    EXPECT_EQ(frame->cmbCustomPath->itemText(1), other.Path());
+    EXPECT_TRUE(frame->chLessThan->isChecked());
+    EXPECT_TRUE(frame->edtLessThan->isEnabled());
+    EXPECT_EQ(frame->edtLessThan->text(), "5");
+    EXPECT_EQ(frame->cbSizeUnits->currentIndex(), 2);
+    EXPECT_TRUE(frame->chPattern->isChecked());
+    EXPECT_EQ(frame->edtPattern->text(), "*.tmp");
+    EXPECT_EQ(frame->PageControl1->currentWidget(), Page(TModeId::OnlyFolders));
+    EXPECT_FALSE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->size(), QSize(900, 640));
+    // And a scan from there scans that folder with those filters.
+    PressScan();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_NE(frame->Result().FRoot, nullptr);
+    EXPECT_EQ(frame->Result().FRoot->FullPath(), t.Path());
+    EXPECT_EQ(frame->Result().FRoot->TotalFiles, 0); // all under 5 MB
+}
