@@ -98,6 +98,15 @@ int RunExport(const TCommandLine &command, std::FILE *err)
         return fail(1,
                     QStringLiteral("cannot scan %1: it is not a folder").arg(command.ExportFolder));
 
+    // The file is opened before the scan, so that a target that cannot be
+    // written is told at once rather than after a long scan.
+    std::unique_ptr<qs::savedscan::TByteSink> file;
+    try {
+        file = qs::savedscan::OpenSavedScanFile(command.ExportFile);
+    } catch (const qs::savedscan::ESavedScanError &e) {
+        return fail(1, e.Text());
+    }
+
     TProgressLine progress(err);
     const QLocale locale = QLocale::system();
     TDiskScanner scanner(&context);
@@ -124,8 +133,7 @@ int RunExport(const TCommandLine &command, std::FILE *err)
 
     progress.Show(QStringLiteral("Writing %1").arg(command.ExportFile));
     try {
-        qs::savedscan::WriteSavedScan(*root, command.ExportFile,
-                                      qs::savedscan::TSavedScanInfo{{}, {}, started});
+        qs::savedscan::WriteSavedScan(*root, *file, qs::savedscan::TSavedScanInfo{{}, {}, started});
     } catch (const qs::savedscan::ESavedScanError &e) {
         progress.Clear();
         return fail(1, e.Text());

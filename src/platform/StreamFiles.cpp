@@ -1,13 +1,17 @@
 #include "StreamFiles.h"
 
 #include "FileNames.h"
+#include "TemporaryFileCleanup.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qs::platform {
 
@@ -73,12 +77,62 @@ qint64 TReadFile::Read(char *buffer, size_t capacity)
 
 // --- TWriteFile --------------------------------------------------------------
 
+namespace {
+
+// Why a target that exists cannot be replaced; empty for a regular file.
+QString RefusalOf(mode_t mode)
+{
+    if (S_ISREG(mode) || S_ISLNK(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return ErrnoText(EISDIR);
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a pipe (FIFO), not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// Six random letters and digits.
+QByteArray RandomSuffix()
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's randomness the names are only less unpredictable;
+        // O_EXCL still keeps them from meeting an existing file.
+        quint64 seed = static_cast<quint64>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+                       static_cast<quint64>(std::time(nullptr)) ^
+                       reinterpret_cast<quintptr>(&random);
+        for (unsigned char &b : random) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    QByteArray out(6, '0');
+    for (int i = 0; i < 6; ++i)
+        out[i] = kChars[random[i] % (sizeof kChars - 1)];
+    return out;
+}
+
+} // namespace
+
 TWriteFile::~TWriteFile()
+{
+    Discard();
+}
+
+void TWriteFile::Discard()
 {
     if (FFd >= 0 && FFd != STDOUT_FILENO)
         ::close(FFd);
+    FFd = -1;
     if (!FTemporary.isEmpty())
-        ::unlink(FTemporary.constData());
+        ::unlinkat(FFolder.Get(), FTemporary.constData(), 0);
+    FTemporary.clear();
+    ForgetTemporaryFile(std::exchange(FCleanupSlot, -1));
 }
 
 bool TWriteFile::Open(const QString &path, QString &error)
@@ -87,40 +141,83 @@ bool TWriteFile::Open(const QString &path, QString &error)
         FFd = STDOUT_FILENO;
         return true;
     }
-    FTarget = EncodeFileName(path);
+    if (path.endsWith(u'/')) {
+        error = ErrnoText(EISDIR);
+        return false;
+    }
+    ItemInParent item = OpenItemParent(path);
+    if (item.Name.isEmpty() || item.Name == "." || item.Name == "..") {
+        error = ErrnoText(path.isEmpty() ? ENOENT : EISDIR);
+        return false;
+    }
+    if (!item.Parent.Valid()) {
+        error = ErrnoText(errno ? errno : ENOENT);
+        return false;
+    }
+    FFolder = std::move(item.Parent);
+    FName = item.Name;
+
+    // The target's own entry, never followed: a link there is replaced, and
+    // nothing that is not a regular file is written to or replaced.
     struct stat st
     {
     };
-    if (::stat(FTarget.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            error = ErrnoText(EISDIR);
-            return false;
-        }
-        // A device or a pipe (/dev/null, a FIFO): written to directly, never
-        // replaced.
-        FFd = ::open(FTarget.constData(), O_WRONLY | O_CLOEXEC);
-        if (FFd < 0) {
-            error = ErrnoText(errno);
-            return false;
-        }
-        FDirect = true;
-        return true;
-    }
-    // A new file in the target's folder, so the final rename stays on one file
-    // system and replaces the target in one step.
-    QByteArray pattern = FTarget + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const bool exists = ::fstatat(FFolder.Get(), FName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
         error = ErrnoText(errno);
         return false;
     }
-    // mkstemp makes the file readable by its owner only; give it the usual
-    // permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    if (exists) {
+        error = RefusalOf(st.st_mode);
+        if (!error.isEmpty())
+            return false;
+    }
+
+    // A new file in the target's folder, so the final rename stays on one file
+    // system and replaces the target in one step. Made exclusively and readable
+    // by its owner only until its permissions are set.
+    const QByteArray base = FName.left(NAME_MAX - 7) + '.';
+    const TSignalsHeld held; // until the file is remembered for removal
+    int fd = -1;
+    QByteArray name;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = base + RandomSuffix();
+        fd = ::openat(FFolder.Get(), name.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            error = ErrnoText(errno);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        error = ErrnoText(EEXIST);
+        return false;
+    }
     FFd = fd;
-    FTemporary = pattern;
+    FTemporary = name;
+    FCleanupSlot = RememberTemporaryFile(FFolder.Get(), FTemporary);
+
+    mode_t mode;
+    if (exists && S_ISREG(st.st_mode)) {
+        // Replacing a file keeps who owns it and who may read it (a private
+        // 0600 file stays private). Only root, or the owner keeping the group,
+        // can hand the file on; otherwise it is ours, with the old permissions.
+        mode = st.st_mode & 0777;
+        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+            ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Neither: the new file stays ours.
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        error = ErrnoText(errno);
+        Discard();
+        return false;
+    }
     return true;
 }
 
@@ -144,35 +241,33 @@ bool TWriteFile::Commit(QString &error)
 {
     if (FFd == STDOUT_FILENO)
         return true;
-    if (FDirect) {
-        const int fd = FFd;
-        FFd = -1;
-        if (::close(fd) != 0) {
-            error = ErrnoText(errno);
-            return false;
-        }
-        return true;
-    }
     if (FFd < 0 || FTemporary.isEmpty()) {
         error = ErrnoText(EBADF);
         return false;
     }
-    const int fd = FFd;
-    FFd = -1;
+    const int fd = std::exchange(FFd, -1);
     if (::fsync(fd) != 0 && errno != EINVAL) {
         error = ErrnoText(errno);
         ::close(fd);
+        Discard();
         return false;
     }
     if (::close(fd) != 0) {
         error = ErrnoText(errno);
+        Discard();
         return false;
     }
-    if (::rename(FTemporary.constData(), FTarget.constData()) != 0) {
+    // rename replaces the entry itself, whatever it is now: it never writes
+    // through a link or into a device that took the name meanwhile.
+    if (::renameat(FFolder.Get(), FTemporary.constData(), FFolder.Get(), FName.constData()) != 0) {
         error = ErrnoText(errno);
+        Discard();
         return false;
     }
     FTemporary.clear();
+    ForgetTemporaryFile(std::exchange(FCleanupSlot, -1));
+    // The new name on disk too, so a crash right after saving finds the file.
+    ::fsync(FFolder.Get());
     return true;
 }
 

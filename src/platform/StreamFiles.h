@@ -2,12 +2,19 @@
 // paths so that any file the kernel can name is reached.
 //
 // TReadFile reads a file from its start; "-" is the standard input.
-// TWriteFile writes into a new temporary file beside the target and renames it
-// over the target only when Commit() succeeds, so a failed or abandoned write
-// never leaves a half-written file under the target's name nor spoils an older
-// one; "-" is the standard output, and a device or pipe is written to directly.
+// TWriteFile is the program's one way of saving a file: it writes into a new
+// temporary file beside the target and renames it over the target only when
+// Commit() succeeds, so a failed, abandoned or interrupted write (SIGINT,
+// SIGTERM) never leaves a half-written file under the target's name, never
+// leaves the temporary file behind and never spoils an older one. The target's
+// own name is never followed: a symbolic link there is replaced by the new file,
+// not written through, and a target that is not a regular file (a device, a
+// FIFO, a socket, a folder) is refused. "-" is the standard output.
 #pragma once
 
+#include "FileActions.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -46,6 +53,10 @@ public:
     TWriteFile(const TWriteFile &) = delete;
     TWriteFile &operator=(const TWriteFile &) = delete;
 
+    // Makes the temporary file. The new file gets the permissions and owner of
+    // the regular file it replaces, or those of a new file (the umask) when
+    // there is none. False with a reason in `error` when the target cannot be
+    // written or is not a regular file.
     bool Open(const QString &path, QString &error);
     // Writes everything or returns false with a reason in `error`.
     bool Write(const char *data, size_t size, QString &error);
@@ -53,10 +64,13 @@ public:
     bool Commit(QString &error);
 
 private:
+    void Discard();
+
     int FFd = -1;
-    bool FDirect = false;
-    QByteArray FTarget;
-    QByteArray FTemporary;
+    UniqueFd FFolder;      // the target's folder; every later call is relative to it
+    QByteArray FName;      // the target's name in it
+    QByteArray FTemporary; // the temporary file's name in it, while it exists
+    int FCleanupSlot = -1;
 };
 
 } // namespace qs::platform

@@ -187,11 +187,15 @@ void WriteSavedScan(const TDirNode &root, TByteSink &sink, const TSavedScanInfo 
     TExportWriter(sink).Write(root, info);
 }
 
-void WriteSavedScan(const TDirNode &root, const QString &path, const TSavedScanInfo &info)
+std::unique_ptr<TByteSink> OpenSavedScanFile(const QString &path)
 {
     const bool gzip = path != QStringLiteral("-") && path.endsWith(u".gz", Qt::CaseInsensitive);
-    TFileSink sink(path, gzip);
-    WriteSavedScan(root, sink, info);
+    return std::make_unique<TFileSink>(path, gzip);
+}
+
+void WriteSavedScan(const TDirNode &root, const QString &path, const TSavedScanInfo &info)
+{
+    WriteSavedScan(root, *OpenSavedScanFile(path), info);
 }
 
 std::string WriteSavedScanToMemory(const TDirNode &root, const TSavedScanInfo &info)

@@ -156,6 +156,12 @@ TSavedScan ReadSavedScanFromMemory(std::string_view data);
 // once it is complete.
 void WriteSavedScan(const TDirNode &root, const QString &path, const TSavedScanInfo &info);
 void WriteSavedScan(const TDirNode &root, TByteSink &sink, const TSavedScanInfo &info);
+// The file a saved scan will be written to, opened ahead (so that a long scan
+// does not end in "cannot write"): a temporary file beside it until the writer
+// finishes, compressed when the name ends in ".gz". A symbolic link at `path`
+// is replaced, never written through; a target that is not a regular file is
+// refused. Throws ESavedScanError when it cannot be written.
+std::unique_ptr<TByteSink> OpenSavedScanFile(const QString &path);
 // The whole saved scan as bytes (tests).
 std::string WriteSavedScanToMemory(const TDirNode &root, const TSavedScanInfo &info);
 

@@ -11,7 +11,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qs::test::RunProgram;
 using qs::test::RunResult;
@@ -28,6 +33,29 @@ void MakeTree(const TempTree &t)
     t.File("drop.sys", 5000, 1700000000);
     t.File("cache/x.bin", 9000, 1700000000);
     t.File("bad\xff/name", 4096, 1700000000);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What `script` shows of a command run under a terminal.
+QByteArray RunUnderTerminal(const QStringList &args)
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    QString command = QStringLiteral("'%1'").arg(QStringLiteral(QS_PROGRAM));
+    for (const QString &arg : args)
+        command += QStringLiteral(" '%1'").arg(arg);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(script, {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    if (!p.waitForFinished(120000))
+        return {};
+    return p.readAll();
 }
 
 } // namespace
@@ -87,25 +115,107 @@ TEST(ExportCommand, DashWritesToTheStandardOutput)
 
 TEST(ExportCommand, AProgressLineOnATerminal)
 {
-    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
-    if (script.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         GTEST_SKIP() << "script (util-linux) is needed to run under a terminal";
     TempTree t, out;
     MakeTree(t);
     const QString file = out.Path() + QStringLiteral("/scan.json");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    const QString command =
-        QStringLiteral("'%1' --export '%2' '%3'").arg(QStringLiteral(QS_PROGRAM), file, t.Path());
-    p.start(script, {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0);
-    const QByteArray shown = p.readAll();
+    const QByteArray shown = RunUnderTerminal({QStringLiteral("--export"), file, t.Path()});
+    EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(shown.contains("\rScanning ")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("6 files, 3 folders")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("written to")) << shown.toStdString();
+}
+
+// A symbolic link at FILE is replaced by the saved scan, never written through:
+// the device it points to keeps every byte (run as root, which can write it).
+TEST(ExportCommand, ALinkToADeviceIsReplacedNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to attach a loop device";
+    const QString losetup = QStandardPaths::findExecutable(
+        QStringLiteral("losetup"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (losetup.isEmpty())
+        GTEST_SKIP() << "losetup (util-linux) is needed to attach a loop device";
+    TempTree t, out;
+    for (int i = 0; i < 200; ++i)
+        t.File("file" + QByteArray::number(i) + ".txt", 10);
+    const QString image = out.Path() + QStringLiteral("/disk.img");
+    QByteArray pattern;
+    for (int i = 0; i < 1 << 20; ++i)
+        pattern.append(char(i * 7 + 1));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pattern);
+    }
+    QProcess attach;
+    attach.start(losetup, {QStringLiteral("-f"), QStringLiteral("--show"), image});
+    ASSERT_TRUE(attach.waitForFinished(30000));
+    const QString device = QString::fromLocal8Bit(attach.readAllStandardOutput()).trimmed();
+    if (attach.exitCode() != 0 || !device.startsWith(QStringLiteral("/dev/loop")))
+        GTEST_SKIP() << "no loop device could be attached: "
+                     << attach.readAllStandardError().toStdString();
+
+    const QString file = out.Path() + QStringLiteral("/scan.json");
+    ASSERT_EQ(::symlink(device.toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+    const RunResult r = RunProgram({QStringLiteral("--export"), file, t.Path()});
+    const QByteArray onDevice = ReadFile(device);
+    QProcess::execute(losetup, {QStringLiteral("-d"), device});
+
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(onDevice == pattern) << "the device was written";
+    EXPECT_TRUE(ReadFile(image) == pattern) << "the device was written";
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(file.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is still there";
+    EXPECT_EQ(qs::savedscan::ReadSavedScan(file).Root->TotalFiles, 200);
+}
+
+// SIGINT or SIGTERM while --export runs: no temporary file is left beside FILE,
+// the older FILE is as it was, and the program ends by the signal. The file is
+// opened before the scan, so the signal is sent when its temporary file appears.
+TEST(ExportCommand, AnInterruptedExportLeavesNoTemporaryFile)
+{
+    TempTree t;
+    for (int i = 0; i < 5000; ++i)
+        t.File("d" + QByteArray::number(i % 50) + "/f" + QByteArray::number(i), 10);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        TempTree out;
+        const QString file = out.Path() + QStringLiteral("/scan.json");
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, out.Path().toLocal8Bit().constData(), IN_CREATE), 0);
+        const QByteArray program = QS_PROGRAM;
+        const QByteArray fileBytes = file.toLocal8Bit(), folderBytes = t.Path().toLocal8Bit();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(sig, SIG_DFL); // as a shell starts a command in the foreground
+            ::execl(program.constData(), program.constData(), "--export", fileBytes.constData(),
+                    folderBytes.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+        ASSERT_GT(::read(watch, event, sizeof event), 0); // the temporary file is made
+        ::kill(child, sig);
+        ::close(watch);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << "signal " << sig << ", status " << status;
+        EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  "scan.json")
+            << "signal " << sig;
+        EXPECT_EQ(ReadFile(file), "old");
+    }
 }
 
 TEST(ExportCommand, FailuresExitNonZeroWithAClearMessage)
@@ -123,6 +233,7 @@ TEST(ExportCommand, FailuresExitNonZeroWithAClearMessage)
         {{"--export", "/tmp/x.json", folder + "/missing"}, 1, "No such file or directory"},
         {{"--export", "/tmp/x.json", file}, 1, "it is not a folder"},
         {{"--export", folder + "/no/such/dir/x.json", folder}, 1, "cannot write"},
+        {{"--export", "/dev/null", folder}, 1, "device, not a regular file"},
         {{"--export", "/tmp/x.json", "--exclude-pattern", "[a", folder}, 2, "invalid mask"},
         {{"--export", "/tmp/x.json", "--smaller-than", "lots", folder}, 2, "is not a size"},
         {{"--export", "/tmp/x.json"}, 2, "needs the folder to scan"},

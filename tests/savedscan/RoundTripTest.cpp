@@ -166,11 +166,17 @@ TEST(WriteSavedScan, AFailedWriteLeavesTheOldFileAlone)
     }
 }
 
-TEST(WriteSavedScan, ADeviceIsWrittenToNotReplaced)
+TEST(WriteSavedScan, ADeviceIsRefusedNeverWrittenToNorReplaced)
 {
     auto root = TDirNode::MakeFolder(QStringLiteral("/x"));
     root->AddLeaf(QStringLiteral("f"), 1);
-    WriteSavedScan(*root, QStringLiteral("/dev/null"), {});
+    try {
+        WriteSavedScan(*root, QStringLiteral("/dev/null"), {});
+        ADD_FAILURE() << "wrote to a device";
+    } catch (const ESavedScanError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("device, not a regular file")))
+            << e.Text().toStdString();
+    }
     struct stat st
     {
     };
