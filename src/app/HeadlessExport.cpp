@@ -15,9 +15,12 @@ namespace qs::app {
 
 namespace {
 
-void Print(std::FILE *err, const QString &text)
+// Names reach the terminal as TerminalText shows them, never as raw control
+// characters; `before` and `after` are the program's own line control.
+void Print(std::FILE *err, const QString &text, const char *before = "", const char *after = "")
 {
-    const QByteArray bytes = qs::platform::EncodeFileName(text);
+    const QByteArray bytes =
+        before + qs::platform::EncodeFileName(qs::platform::TerminalText(text)) + after;
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), err);
     std::fflush(err);
 }
@@ -40,12 +43,12 @@ public:
         const int room = std::max(20, FColumns - 1);
         if (line.size() > room)
             line = line.left(room / 2 - 1) + QStringLiteral("...") + line.right(room / 2 - 2);
-        Print(FErr, u'\r' + line + QStringLiteral("\x1b[K"));
+        Print(FErr, line, "\r", "\x1b[K");
     }
     void Clear()
     {
         if (FOn)
-            Print(FErr, QStringLiteral("\r\x1b[K"));
+            Print(FErr, {}, "\r\x1b[K");
     }
     bool On() const { return FOn; }
 
@@ -60,7 +63,7 @@ private:
 int RunExport(const TCommandLine &command, std::FILE *err)
 {
     auto fail = [err](int status, const QString &message) {
-        Print(err, QStringLiteral("quiltspan: %1\n").arg(message));
+        Print(err, QStringLiteral("quiltspan: %1").arg(message), "", "\n");
         return status;
     };
 
@@ -140,9 +143,11 @@ int RunExport(const TCommandLine &command, std::FILE *err)
     }
     progress.Clear();
     if (progress.On()) {
-        Print(err, QStringLiteral("%1 files, %2 folders, %3 bytes: written to %4\n")
-                       .arg(locale.toString(root->TotalFiles), locale.toString(root->TotalDirs),
-                            locale.toString(root->TotalSize), command.ExportFile));
+        Print(err,
+              QStringLiteral("%1 files, %2 folders, %3 bytes: written to %4")
+                  .arg(locale.toString(root->TotalFiles), locale.toString(root->TotalDirs),
+                       locale.toString(root->TotalSize), command.ExportFile),
+              "", "\n");
     }
     return 0;
 }

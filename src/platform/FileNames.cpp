@@ -132,4 +132,40 @@ QByteArray EncodeFileName(QStringView name)
     return out;
 }
 
+QString TerminalText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    auto escape = [&out](unsigned byte) {
+        static const char kHex[] = "0123456789abcdef";
+        out += u"\\x";
+        out += QChar(char16_t(kHex[byte >> 4]));
+        out += QChar(char16_t(kHex[byte & 15]));
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x20) {
+            out += QChar(char16_t(0x2400 + u));
+        } else if (u == 0x7F) {
+            out += QChar(char16_t(0x2421));
+        } else if (u >= 0x80 && u <= 0x9F) {
+            escape(0xC0 | (u >> 6));
+            escape(0x80 | (u & 0x3F));
+        } else if (u == 0x2028 || u == 0x2029) {
+            out += QChar(char16_t(0x2424));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            escape(u - kEscapeBase);
+        } else if (QChar::isSurrogate(u)) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace qs::platform

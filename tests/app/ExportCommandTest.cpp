@@ -127,6 +127,28 @@ TEST(ExportCommand, AProgressLineOnATerminal)
     EXPECT_TRUE(shown.contains("written to")) << shown.toStdString();
 }
 
+// A name that holds a terminal's control sequence (ESC ] 0 ; sets the window
+// title) reaches the progress and summary lines as visible symbols.
+TEST(ExportCommand, ControlCharactersInNamesNeverReachTheTerminalRaw)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script (util-linux) is needed to run under a terminal";
+    TempTree t;
+    const QByteArray name = "x\x1b]0;owned\x07\xc2\x9b"
+                            "2Jy";
+    t.File(name + "/f.txt", 10);
+    const QString folder = t.Path() + u'/' + QString::fromUtf8(name);
+    const QString file = t.Path() + QString::fromUtf8("/\x1b]0;owned\x07.json");
+    const QByteArray shown = RunUnderTerminal({QStringLiteral("--export"), file, folder});
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(shown.contains("written to")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\x1b]")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\x07")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\xc2\x9b")) << shown.toStdString();
+    // ESC and BEL as their symbols, the C1 control as the escapes of its bytes.
+    EXPECT_TRUE(shown.contains("x\u241b]0;owned\u2407\\xc2\\x9b2Jy")) << shown.toStdString();
+}
+
 // A symbolic link at FILE is replaced by the saved scan, never written through:
 // the device it points to keeps every byte (run as root, which can write it).
 TEST(ExportCommand, ALinkToADeviceIsReplacedNotWrittenThrough)

@@ -53,3 +53,26 @@ TEST(FileNames, EscapedAndRealCharactersNeverCollide)
 }
 
 } // namespace
+
+// What a terminal gets of a name: no byte of it can act as a control.
+TEST(FileNames, TerminalTextShowsControlsAndStrayBytes)
+{
+    const struct
+    {
+        QByteArray name;  // raw bytes
+        QByteArray shown; // UTF-8 written to the terminal
+    } cases[] = {
+        {"plain n\xc3\xa4me \xf0\x9f\x98\x80", "plain n\xc3\xa4me \xf0\x9f\x98\x80"},
+        {"a\x1b]0;title\x07z", "a\xe2\x90\x9b]0;title\xe2\x90\x87z"},
+        {"\r\n\t\x7f", "\xe2\x90\x8d\xe2\x90\x8a\xe2\x90\x89\xe2\x90\xa1"},
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\xc2\\x9b2J"},
+        {"raw \x9b\xff", "raw \\x9b\\xff"},
+        {"line\xe2\x80\xa8sep", "line\xe2\x90\xa4sep"},
+    };
+    for (const auto &c : cases) {
+        const QString decoded = DecodeFileName(std::string_view(c.name.constData(), c.name.size()));
+        EXPECT_EQ(EncodeFileName(TerminalText(decoded)), c.shown) << c.name.toHex().constData();
+    }
+}
