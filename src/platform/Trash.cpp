@@ -1,6 +1,7 @@
 #include "Trash.h"
 
 #include "FileActions.h"
+#include "MountInfo.h"
 
 #include <cerrno>
 #include <climits>
@@ -232,6 +233,35 @@ bool MoveToVolumeTrash(const ItemInParent &item, const QByteArray &topdir)
     return !trash.isEmpty() && MoveIntoTrash(trash, item, relative) == 0;
 }
 
+// Whether the folder is a mount point or holds one anywhere below it, by the
+// mount table as it is now. Renaming such a folder into the trash would carry
+// the mounted file systems along, and emptying the trash would delete their
+// files. (The item's ParentPath is canonical, as the table's paths are.)
+bool IsOrHoldsAMount(const ItemInParent &item, const struct stat &st)
+{
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    struct statx parent
+    {
+    }, own{};
+    constexpr int kFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (::statx(item.Parent.Get(), "", AT_EMPTY_PATH | kFlags, STATX_MNT_ID, &parent) != 0 ||
+        ::statx(item.Parent.Get(), item.Name.constData(), kFlags, STATX_MNT_ID, &own) != 0 ||
+        parent.stx_dev_major != own.stx_dev_major || parent.stx_dev_minor != own.stx_dev_minor ||
+        ((parent.stx_mask & own.stx_mask & STATX_MNT_ID) && parent.stx_mnt_id != own.stx_mnt_id))
+        return true;
+    const QByteArray folder = Join(item.ParentPath, item.Name);
+    const QByteArray below = folder + '/';
+    const std::vector<MountEntry> mounts = ReadMountInfo();
+    if (mounts.empty())
+        return true; // the table could not be read (it always lists "/")
+    for (const MountEntry &mount : mounts) {
+        if (mount.MountPoint == folder || mount.MountPoint.startsWith(below))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QByteArray HomeTrashFolder()
@@ -272,7 +302,8 @@ bool MoveItemToVolumeTrash(const QString &path, const ScanRoots &roots, const QB
     {
     };
     if (!item.Parent.Valid() ||
-        ::fstatat(item.Parent.Get(), item.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        ::fstatat(item.Parent.Get(), item.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IsOrHoldsAMount(item, st))
         return false;
     return MoveToVolumeTrash(item, CanonicalFolder(topdir));
 }
@@ -284,7 +315,8 @@ bool MoveItemToTrash(const QString &path, const ScanRoots &roots)
     {
     };
     if (!item.Parent.Valid() ||
-        ::fstatat(item.Parent.Get(), item.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        ::fstatat(item.Parent.Get(), item.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IsOrHoldsAMount(item, st))
         return false;
 
     const QByteArray home = HomeTrashFolder();

@@ -24,7 +24,8 @@ namespace qs::platform {
 
 // Moves one item (file, symbolic link or folder) to the trash. False when it
 // does not exist, lies outside `roots` or cannot be reached inside them
-// (OpenItemInScanTree), or no trash could take it; the item is then untouched.
+// (OpenItemInScanTree), is a folder that is or holds a mount point (by the mount
+// table read now), or no trash could take it; the item is then untouched.
 bool MoveItemToTrash(const QString &path, const ScanRoots &roots);
 
 // Moves every path of the list to the trash in order; every path is attempted

@@ -5,6 +5,7 @@
 #include "FsHelpers.h"
 #include "platform/FileActions.h"
 #include "platform/FileNames.h"
+#include "platform/MountInfo.h"
 #include "platform/PermanentDelete.h"
 #include "platform/ScanRoot.h"
 #include "platform/Trash.h"
@@ -319,6 +320,71 @@ TEST_P(MountPointRefused, FolderThatIsAMountPointIsNeverEmptied)
     // Items inside the mounted file system stay removable from its own root.
     const ScanRoots inner{RecordScanRoot(P(t.Bytes("scan/mnt")))};
     EXPECT_TRUE(GetParam().Remove({P(t.Bytes("scan/mnt/data"))}, inner));
+}
+
+// A tmpfs mounted two levels below a folder of the scanned tree, with six
+// files in it.
+class MountBeneath : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a tmpfs needs root; run as root to check mount points";
+        t.File("scan/top/keep.txt", 1);
+        t.Dir("scan/top/a/mnt");
+        ASSERT_EQ(::mount("qs-test", mnt.constData(), "tmpfs", 0, "size=1m"), 0)
+            << std::strerror(errno);
+        FMounted = true;
+        for (const char *name : {"1", "2", "3", "sub/4", "sub/5", "sub/6"})
+            t.File(QByteArray("scan/top/a/mnt/") + name, 5);
+        roots = {RecordScanRoot(P(t.Bytes("scan")))};
+        ASSERT_TRUE(roots.first().IsValid());
+    }
+    void TearDown() override
+    {
+        if (FMounted)
+            ::umount2(mnt.constData(), MNT_DETACH);
+    }
+    bool StillMountedHere() const
+    {
+        for (const MountEntry &m : ReadMountInfo())
+            if (m.MountPoint == mnt)
+                return true;
+        return false;
+    }
+
+    SafeTempTree t;
+    ScopedHome home{t, "home"};
+    const QByteArray mnt = t.Bytes("scan/top/a/mnt");
+    ScanRoots roots;
+    bool FMounted = false;
+};
+
+// Moving the folder would carry the mount into the trash, where emptying the
+// trash deletes the mounted files: it is refused as a whole, as is the mount
+// point itself, and nothing moves.
+TEST_F(MountBeneath, TrashRefusesAFolderThatHoldsAMountAndMovesNothing)
+{
+    EXPECT_FALSE(MovePathsToTrash({P(t.Bytes("scan/top"))}, roots));
+    EXPECT_FALSE(MovePathsToTrash({P(t.Bytes("scan/top/a"))}, roots));
+    EXPECT_TRUE(Exists(t.Bytes("scan/top/keep.txt")));
+    EXPECT_EQ(Names(mnt + "/sub"), (QList<QByteArray>{"4", "5", "6"}));
+    EXPECT_EQ(Names(mnt).size(), 4);
+    EXPECT_TRUE(StillMountedHere());
+    EXPECT_TRUE(Names(t.Bytes("home/.local/share/Trash/files")).isEmpty());
+    // Beside the mount, files still go to the trash.
+    EXPECT_TRUE(MovePathsToTrash({P(t.Bytes("scan/top/keep.txt"))}, roots));
+}
+
+// Delete keeps what it did: it removes what lies beside the mount and leaves the
+// mounted file system, and the folders that lead to it, untouched.
+TEST_F(MountBeneath, DeleteLeavesTheMountedFilesAlone)
+{
+    EXPECT_FALSE(DeletePathsPermanently({P(t.Bytes("scan/top"))}, roots));
+    EXPECT_FALSE(Exists(t.Bytes("scan/top/keep.txt")));
+    EXPECT_EQ(Names(mnt + "/sub"), (QList<QByteArray>{"4", "5", "6"}));
+    EXPECT_TRUE(StillMountedHere());
 }
 
 INSTANTIATE_TEST_SUITE_P(Removals, ScanTreeBounds, ::testing::Values(kDelete, kTrash),
