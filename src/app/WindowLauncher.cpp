@@ -18,9 +18,10 @@ namespace qs::app {
 
 namespace {
 
+// One line of the program's own; paths in it as a terminal may show them.
 void Print(std::FILE *err, const QString &text)
 {
-    const QByteArray bytes = qs::platform::EncodeFileName(text);
+    const QByteArray bytes = qs::platform::EncodeFileName(qs::platform::TerminalText(text)) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), err);
 }
 
@@ -44,7 +45,7 @@ int RunWindow(const char *programName, const TCommandLine &command, std::FILE *e
         if (qs::platform::IsTerminal(0)) {
             Print(err, QStringLiteral("quiltspan: \"-\" reads a saved scan from the standard "
                                       "input, which is a terminal here; pipe or redirect one "
-                                      "into it\n"));
+                                      "into it"));
             return 2;
         }
         savedScan = "-";
@@ -52,7 +53,7 @@ int RunWindow(const char *programName, const TCommandLine &command, std::FILE *e
         QString reason;
         const QString path = qs::platform::CanonicalPath(command.Path, reason);
         if (path.isEmpty()) {
-            Print(err, QStringLiteral("quiltspan: cannot open %1: %2\n").arg(command.Path, reason));
+            Print(err, QStringLiteral("quiltspan: cannot open %1: %2").arg(command.Path, reason));
             // Started from a launcher nobody reads the terminal: the window opens
             // with the folder under "Path:" and says that it does not exist.
             folder = qs::platform::EncodeFileName(
@@ -63,22 +64,32 @@ int RunWindow(const char *programName, const TCommandLine &command, std::FILE *e
         }
     }
 
+    // Every failure is one line and status 1, a module that crashes the loader
+    // included.
     TWindowEntry entry = nullptr;
-    QString reasons;
+    QStringList reasons;
     for (const QString &candidate : WindowModuleCandidates()) {
         if (!QFileInfo::exists(candidate))
             continue;
         QString reason;
+        const QByteArray crashed =
+            qs::platform::EncodeFileName(qs::platform::TerminalText(
+                QStringLiteral("quiltspan: cannot start the window: its module %1 is damaged")
+                    .arg(candidate))) +
+            '\n';
         entry = reinterpret_cast<TWindowEntry>(
-            qs::platform::LoadModuleFunction(candidate, kWindowEntryName, reason));
+            qs::platform::LoadModuleFunction(candidate, kWindowEntryName, reason, crashed));
         if (entry)
             break;
-        reasons += QStringLiteral("\n  %1: %2").arg(candidate, reason);
+        reasons << QStringLiteral("%1: %2").arg(candidate, reason.simplified());
     }
     if (!entry) {
-        Print(err, QStringLiteral("quiltspan: cannot start the window: its module was not found "
-                                  "or does not load (looked for %1)%2\n")
-                       .arg(WindowModuleCandidates().join(QStringLiteral(", ")), reasons));
+        Print(err, reasons.isEmpty()
+                       ? QStringLiteral("quiltspan: cannot start the window: its module was not "
+                                        "found (looked for %1)")
+                             .arg(WindowModuleCandidates().join(QStringLiteral(", ")))
+                       : QStringLiteral("quiltspan: cannot start the window: %1")
+                             .arg(reasons.join(QStringLiteral("; "))));
         return 1;
     }
 

@@ -15,8 +15,13 @@ QString CanonicalPath(const QString &path, QString &error);
 // True when the descriptor is a terminal; its width in columns (80 when unknown).
 bool IsTerminal(int fd);
 int TerminalColumns(int fd);
-// Loads a shared module and finds a function in it; nullptr with the loader's
-// reason in `error` when either fails. The module stays loaded.
-void *LoadModuleFunction(const QString &path, const char *name, QString &error);
+// Loads a shared module and finds a function in it; nullptr with the reason in
+// `error` when either fails. Before the loader sees it, the file is checked to be
+// a shared module of this machine that holds every part its headers name (a
+// module cut short would otherwise end the program with SIGBUS); should the
+// loader still crash on it, `crashMessage` (when given) is written to the
+// standard error and the program ends with status 1. The module stays loaded.
+void *LoadModuleFunction(const QString &path, const char *name, QString &error,
+                         const QByteArray &crashMessage = {});
 
 } // namespace qs::platform

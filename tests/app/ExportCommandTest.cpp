@@ -336,3 +336,48 @@ TEST(ProgramCommandLine, DashWillNotWaitForATerminal)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAll().contains("the standard input, which is a terminal"));
 }
+
+// A window module cut short (an interrupted copy or install) or not a module at
+// all: one line on the standard error and status 1, never a crash. The program
+// and the damaged module are copied side by side as the build lays them out.
+TEST(WindowCommand, ADamagedWindowModuleGivesOneLineAndStatusOne)
+{
+#ifndef QS_WINDOW_MODULE
+    GTEST_SKIP() << "built without the window";
+#else
+    const QByteArray module = ReadFile(QStringLiteral(QS_WINDOW_MODULE));
+    ASSERT_GT(module.size(), 1 << 20);
+    TempTree t;
+    t.Dir("lib/quiltspan");
+    const QString program = t.Path() + QStringLiteral("/quiltspan");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QS_PROGRAM), program));
+    const QString copy = t.Path() + QStringLiteral("/lib/quiltspan/quiltspan-window.so");
+    const struct
+    {
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {module.left(module.size() / 40), "damaged"}, // inside the mapped code: SIGBUS before
+        {module.left(module.size() - 100), "damaged"},
+        {QByteArray(4096, 'x'), "not a shared module"},
+    };
+    for (const auto &c : cases) {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.reason;
+        EXPECT_EQ(p.exitCode(), 1) << c.reason;
+        EXPECT_TRUE(err.startsWith("quiltspan: cannot start the window: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
+#endif
+}
