@@ -2,6 +2,9 @@
 // window's thread and with other programs.
 #pragma once
 
+#include <QByteArrayView>
+#include <QtGlobal>
+
 namespace qs::platform {
 
 // Lowers the calling thread's scheduling priority (a higher nice value), once
@@ -16,5 +19,17 @@ void LowerCurrentThreadPriority();
 // the process's heap once freed: a result's per-file arrays (tens of MB each,
 // built and dropped on every result and resize) then held the peak memory up.
 void ReturnLargeBlocksWhenFreed();
+
+// The memory this process can still take, in bytes: the least of the system's
+// available memory (MemAvailable of /proc/meminfo, what can be had without
+// swapping), the room left under an address-space limit (RLIMIT_AS less the
+// address space in use) and the room left under the memory limits of the
+// process's control group and its parents. -1 when none of them can be read.
+// Read afresh on every call (a few file reads), so that callers that grow a
+// result can watch it shrink.
+qint64 AvailableMemoryBytes();
+
+// MemAvailable of a /proc/meminfo text in bytes, -1 when it has none.
+qint64 MemAvailableOf(QByteArrayView meminfo);
 
 } // namespace qs::platform

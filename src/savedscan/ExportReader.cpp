@@ -10,12 +10,14 @@
 #include "JsonInput.h"
 #include "SavedScan.h"
 #include "platform/FileNames.h"
+#include "platform/ResourceUse.h"
 #include "platform/TextKeys.h"
 
 #include <QDateTime>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 namespace qs::savedscan {
@@ -74,13 +76,19 @@ class TExportReader
 public:
     // With `into`, the top folder (or each drive of an "(All Drives)" top) is
     // added to `into` as it closes, and Read gives no tree.
-    TExportReader(TByteSource &source, const TReadProgress &progress, TDirNode *into = nullptr)
-        : FInto(into), FIn(source, [this, &source, &progress]() {
-              if (progress && !progress(source.Consumed(), source.Total(), FFiles, FFolders))
-                  throw TCancelled();
-          })
+    TExportReader(TByteSource &source, const TReadProgress &progress, const TMemoryBudget &budget,
+                  TDirNode *into = nullptr)
+        : FInto(into),
+          FIn(source,
+              [this, &source, &progress]() {
+                  if (progress && !progress(source.Consumed(), source.Total(), FFiles, FFolders))
+                      throw TCancelled();
+              }),
+          FBudget(budget)
     {
     }
+
+    qint64 Entries() const { return FFiles + FFolders; }
 
     TSavedScan Read()
     {
@@ -391,8 +399,10 @@ private:
                     if (parent && !info.excluded)
                         node = TDirNode::MakeChildFolder(qs::platform::DecodeFileName(info.name));
                 }
-                if (node)
+                if (node) {
                     ++FFolders;
+                    CountEntry();
+                }
                 open.push_back(std::move(node));
             } else if (c == '{') {
                 ReadInfo(info);
@@ -442,6 +452,7 @@ private:
                      info.start);
         FTotalBytes += info.asize;
         ++FFiles;
+        CountEntry();
         const std::string_view name(info.name);
         const size_t dot = name.rfind('.');
         const std::string_view raw =
@@ -460,8 +471,26 @@ private:
         }
     }
 
+    // Every so many entries, whether the memory left still holds what the
+    // entries read so far will need.
+    void CountEntry()
+    {
+        if (++FSinceCheck < kEntriesBetweenChecks)
+            return;
+        FSinceCheck = 0;
+        const qint64 left = qs::platform::AvailableMemoryBytes();
+        if (left >= 0 && left < SaturatingAdd(FBudget.ReserveBytes,
+                                              SaturatingMul(Entries(), FBudget.BytesPerEntry)))
+            throw ESavedScanTooLarge(Entries());
+    }
+
+    // About a megabyte of model between two looks at the memory left.
+    static constexpr int kEntriesBetweenChecks = 1 << 15;
+
     TDirNode *FInto;
     TJsonInput FIn;
+    TMemoryBudget FBudget;
+    int FSinceCheck = 0;
     std::string FKey;
     qint64 FTotalBytes = 0;
     qint64 FFiles = 0;
@@ -486,26 +515,45 @@ QString ESavedScanError::Text() const
     return QString::fromStdString(what());
 }
 
-TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress)
+ESavedScanTooLarge::ESavedScanTooLarge(qint64 entries)
+    : ESavedScanError(QStringLiteral("not enough memory to show more than %1 entries").arg(entries),
+                      -1),
+      FEntries(entries)
 {
+}
+
+TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress,
+                         const TMemoryBudget &budget)
+{
+    qint64 entries = 0;
     try {
-        return TExportReader(source, progress).Read();
+        TExportReader reader(source, progress, budget);
+        try {
+            return reader.Read();
+        } catch (const std::bad_alloc &) {
+            entries = reader.Entries();
+        }
     } catch (const TCancelled &) {
         return {};
+    } catch (const std::bad_alloc &) {
     }
+    // Out here the tree read so far is freed, so the error can be made.
+    throw ESavedScanTooLarge(entries);
 }
 
-TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress)
+TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress,
+                         const TMemoryBudget &budget)
 {
     TDecodingSource source(OpenRawFile(path));
-    return ReadSavedScan(source, progress);
+    return ReadSavedScan(source, progress, budget);
 }
 
-TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress)
+TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress,
+                             const TMemoryBudget &budget)
 {
     TSavedScanSet set;
     if (paths.size() == 1) {
-        TSavedScan scan = ReadSavedScan(paths.front(), progress);
+        TSavedScan scan = ReadSavedScan(paths.front(), progress, budget);
         set.Root = std::move(scan.Root);
         set.Infos.push_back(scan.Info);
         return set;
@@ -534,12 +582,18 @@ TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &prog
                    progress(doneBefore + done, total, filesBefore + files, foldersBefore + folders);
         };
         try {
-            TSavedScan scan = TExportReader(source, each, root.get()).Read();
+            TSavedScan scan = TExportReader(source, each, budget, root.get()).Read();
             set.Infos.push_back(scan.Info);
         } catch (const TCancelled &) {
             return {};
+        } catch (const ESavedScanTooLarge &) {
+            throw;
         } catch (const ESavedScanError &e) {
             throw ESavedScanError(QStringLiteral("%1: %2").arg(paths[i], e.Message()), e.Offset());
+        } catch (const std::bad_alloc &) {
+            const qint64 entries = root->TotalFiles + root->TotalDirs;
+            root.reset(); // freed before the error is made
+            throw ESavedScanTooLarge(entries);
         }
         doneBefore += source.Consumed();
         filesBefore = root->TotalFiles;

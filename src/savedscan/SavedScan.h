@@ -86,6 +86,31 @@ private:
     QString FDetail;
 };
 
+// A saved scan too large for the memory left: a small compressed file can hold
+// tens of millions of entries. Thrown before the process runs out (the tree read
+// so far is freed); `Entries` is the count of files and folders read by then.
+class ESavedScanTooLarge : public ESavedScanError
+{
+public:
+    explicit ESavedScanTooLarge(qint64 entries);
+    qint64 Entries() const { return FEntries; }
+
+private:
+    qint64 FEntries;
+};
+
+// How much memory a tree read from a saved scan may take. The reader watches the
+// memory left to the process (qs::platform::AvailableMemoryBytes) while the tree
+// grows, and stops with ESavedScanTooLarge while there is still room for
+// `BytesPerEntry` more for every file and folder read (what the program builds
+// from the tree afterwards) and `ReserveBytes` besides. A failed allocation
+// while reading ends the same way.
+struct TMemoryBudget
+{
+    qint64 BytesPerEntry = 0;
+    qint64 ReserveBytes = 64LL << 20;
+};
+
 // What a saved scan says about itself.
 struct TSavedScanInfo
 {
@@ -131,9 +156,11 @@ public:
 
 // Reads a saved scan from a file, plain or compressed with gzip; "-" is the
 // standard input.
-TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress = {});
+TSavedScan ReadSavedScan(const QString &path, const TReadProgress &progress = {},
+                         const TMemoryBudget &budget = {});
 // Reads a saved scan from any source, plain or compressed with gzip.
-TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress = {});
+TSavedScan ReadSavedScan(TByteSource &source, const TReadProgress &progress = {},
+                         const TMemoryBudget &budget = {});
 // Several saved scans as one result, as "(All Drives)" shows drives: a top
 // named like that, which counts no folder of its own, and beneath it the top
 // folder of each scan (or each drive of a saved "(All Drives)" result), in the
@@ -145,7 +172,8 @@ struct TSavedScanSet
     std::unique_ptr<TDirNode> Root;
     std::vector<TSavedScanInfo> Infos;
 };
-TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress = {});
+TSavedScanSet ReadSavedScans(const QStringList &paths, const TReadProgress &progress = {},
+                             const TMemoryBudget &budget = {});
 // Reads a saved scan held in memory, plain or compressed (tests, fuzzing).
 TSavedScan ReadSavedScanFromMemory(std::string_view data);
 

@@ -2,12 +2,16 @@
 
 #include "TreeListing.h"
 #include "platform/FileNames.h"
+#include "platform/ResourceUse.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace qs::savedscan;
@@ -418,6 +422,14 @@ public:
     qint64 Total() const override { return FLength; }
     qint64 PeakRss() const { return FPeakRss; }
 
+    static qint64 VirtualBytes()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        return statm.readAll().split(' ').value(0).toLongLong() * 4096;
+    }
+
     static qint64 ResidentBytes()
     {
         QFile statm(QStringLiteral("/proc/self/statm"));
@@ -473,6 +485,86 @@ TEST(ReadSavedScan, EndlessValuesAreReadInBoundedMemory)
             EXPECT_GT(e.Offset(), 0);
         }
         EXPECT_LT(source.PeakRss() - before, 32LL << 20);
+    }
+}
+
+// A small file can expand to tens of millions of entries. Under an address-space
+// limit (in a child, whose limit ends with it) the reading stops with the
+// "not enough memory" error, never with an uncaught std::bad_alloc, whether the
+// entries crowd one folder (one array doubling past the limit) or spread over
+// folders; the tree read so far is freed first.
+TEST(ReadSavedScan, AScanLargerThanTheMemoryLeftIsRefusedNotAborted)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+    constexpr qint64 kEntries = 50'000'000;
+    const struct
+    {
+        const char *label;
+        std::string fill;
+    } cases[] = {
+        {"OneFolder", ",{\"name\":\"file.txt\",\"asize\":1}"},
+        {"Folders", ",[{\"name\":\"d\"},{\"name\":\"f\",\"asize\":1}]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlim_t room = 384u << 20;
+            const rlimit limit{rlim_t(GeneratedSource::VirtualBytes()) + room, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(2);
+            GeneratedSource source("[1,2,{},[{\"name\":\"/\"}", c.fill,
+                                   qint64(c.fill.size()) * kEntries);
+            try {
+                ReadSavedScan(source);
+                _exit(5);
+            } catch (const ESavedScanTooLarge &e) {
+                const bool said = e.Message().startsWith(QStringLiteral("not enough memory"));
+                _exit(said && e.Entries() > 100000 && e.Entries() < kEntries ? 0 : 6);
+            } catch (const ESavedScanError &) {
+                _exit(3);
+            } catch (const std::bad_alloc &) {
+                _exit(4);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << " (2 no limit, 3 other error, 4 bad_alloc, 5 read all)";
+    }
+}
+
+// The room kept for what is built from the tree: with a large share per entry
+// the reading stops early, with the count of entries read.
+TEST(ReadSavedScan, TheBudgetKeepsRoomForEveryEntry)
+{
+    const qint64 available = qs::platform::AvailableMemoryBytes();
+    ASSERT_GT(available, 0);
+    TMemoryBudget budget;
+    budget.BytesPerEntry = available / 100000;
+    GeneratedSource source("[1,2,{},[{\"name\":\"/\"}", ",{\"name\":\"f\",\"asize\":1}",
+                           qint64(23) * 1'000'000);
+    try {
+        ReadSavedScan(source, {}, budget);
+        ADD_FAILURE() << "read a million entries with room for a hundred thousand";
+    } catch (const ESavedScanTooLarge &e) {
+        EXPECT_GT(e.Entries(), 50000);
+        EXPECT_LE(e.Entries(), 100000 + 32768);
+        EXPECT_EQ(e.Offset(), -1);
+    }
+    // Without a share per entry the same million is read.
+    GeneratedSource again("[1,2,{},[{\"name\":\"/\"}", ",{\"name\":\"f\",\"asize\":1}",
+                          qint64(23) * 1'000'000);
+    try {
+        ReadSavedScan(again);
+        ADD_FAILURE() << "read a document without its end";
+    } catch (const ESavedScanTooLarge &) {
+        ADD_FAILURE() << "refused for memory without a share per entry";
+    } catch (const ESavedScanError &e) {
+        EXPECT_EQ(e.Offset(), qint64(23) * 1'000'000); // where the "]]" should be
     }
 }
 
