@@ -1,24 +1,19 @@
 #include "Drives.h"
 
 #include "FileNames.h"
+#include "Probe.h"
 
 #include <QSet>
 #include <algorithm>
-#include <condition_variable>
-#include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <thread>
 
 namespace qs::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ProbeClock;
 
 bool IsDiskFileSystem(const QByteArray &type)
 {
@@ -38,76 +33,17 @@ bool IsWithin(const QByteArray &inner, const QByteArray &outer)
     return inner.startsWith(outer) && inner.at(outer.size()) == '/';
 }
 
-// One question to a mount, asked on a thread of its own. The thread outlives a
-// caller that stops waiting; it ends whenever the kernel lets the call return.
-struct Probe
-{
-    Clock::time_point Started = Clock::now();
-    std::mutex Lock;
-    std::condition_variable Changed;
-    bool Finished = false;
-    qint64 Value = 0;
-};
+using Probe = TProbe<qint64>;
 
-// Probes still running, by question, so a blocked one is joined instead of
-// asked again. Never destroyed: a probe may end while the process exits.
-struct ProbeRegistry
-{
-    std::mutex Lock;
-    std::map<QByteArray, std::shared_ptr<Probe>> Running;
-};
-
-ProbeRegistry &Registry()
-{
-    static auto *registry = new ProbeRegistry;
-    return *registry;
-}
-
-std::shared_ptr<Probe> StartProbe(const QByteArray &key, std::function<qint64()> work)
-{
-    ProbeRegistry &registry = Registry();
-    const std::lock_guard guard(registry.Lock);
-    if (const auto found = registry.Running.find(key); found != registry.Running.end())
-        return found->second;
-    auto probe = std::make_shared<Probe>();
-    try {
-        std::thread([key, probe, work = std::move(work)] {
-            const qint64 value = work();
-            {
-                const std::lock_guard done(probe->Lock);
-                probe->Value = value;
-                probe->Finished = true;
-            }
-            probe->Changed.notify_all();
-            ProbeRegistry &r = Registry();
-            const std::lock_guard forget(r.Lock);
-            if (const auto it = r.Running.find(key); it != r.Running.end() && it->second == probe)
-                r.Running.erase(it);
-        }).detach();
-    } catch (const std::system_error &) {
-        return nullptr; // no thread to be had: the mount counts as not answering
-    }
-    registry.Running.emplace(key, probe);
-    return probe;
-}
-
-// Waits until the deadline, or no longer than `limit` after the probe began: a
-// probe still blocked from an earlier call has had its time already.
 std::optional<qint64> Await(const std::shared_ptr<Probe> &probe, Clock::time_point deadline,
                             std::chrono::milliseconds limit)
 {
-    if (!probe)
-        return std::nullopt;
-    deadline = std::min(deadline, probe->Started + limit);
-    std::unique_lock lock(probe->Lock);
-    if (!probe->Changed.wait_until(lock, deadline, [&] { return probe->Finished; }))
-        return std::nullopt;
-    return probe->Value;
+    return AwaitProbe(probe, deadline, limit);
 }
 
 std::shared_ptr<Probe> ProbeIsFolder(const QByteArray &path)
 {
-    return StartProbe("folder:" + path, [path] {
+    return StartProbe<qint64>("folder:" + path, [path] {
         struct stat st
         {
         };
@@ -117,7 +53,7 @@ std::shared_ptr<Probe> ProbeIsFolder(const QByteArray &path)
 
 std::shared_ptr<Probe> ProbeUsedBytes(const QByteArray &path)
 {
-    return StartProbe("used:" + path, [path]() -> qint64 {
+    return StartProbe<qint64>("used:" + path, [path]() -> qint64 {
         struct statvfs info
         {
         };
