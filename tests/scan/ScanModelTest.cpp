@@ -278,3 +278,181 @@ TEST(DirNode, DestroyingAVeryDeepTreeDoesNotRecurse)
     root.reset(); // would overflow the stack if destruction recursed
     SUCCEED();
 }
+
+namespace {
+
+TFileDetails Details(qint64 size, qint64 diskSize, quint64 links = 1, quint64 inode = 0,
+                     quint32 type = TFileDetails::kRegularFile)
+{
+    TFileDetails d;
+    d.Size = size;
+    d.DiskSize = diskSize;
+    d.Links = links;
+    d.Inode = inode;
+    d.Device = links > 1 ? 2049 : 0;
+    d.Type = type;
+    return d;
+}
+
+} // namespace
+
+// A leaf's Size shows the chosen size and its entry keeps the other one: every
+// switch, in any order, gives back both sizes exactly, leaves the names and
+// dates beside them intact and keeps the folder's total the sum of the shown
+// sizes. The cases cover each form of the entry: the widths of the varint that
+// is swapped in place, sizes on disk above and below the apparent size and not
+// in whole blocks, files that are not regular and files with several names.
+TEST(FileLeaf, BothSizesSurviveEverySwitchOfTheSizeChoice)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const std::vector<TFileDetails> files{
+        Details(0, 0),
+        Details(1, 4096),
+        Details(63, 512),                // both fit one byte
+        Details(64, 512),                // the apparent size needs a second byte
+        Details(5000, 8192),             //
+        Details(1 << 20, 0),             // sparse: nothing on disk
+        Details(100, 1 << 30),           // preallocated: more on disk than in it
+        Details(kMax, 0),                // the widest apparent size
+        Details(4096, kMax / 512 * 512), // the widest size on disk
+        Details(10, 700),                // not whole blocks
+        Details(0, 0, 1, 0, 0010000),    // a pipe
+        Details(3000, 4096, 3, 77),      // several names
+        Details(-5, 0),                  // a size no file system gives, kept as given
+    };
+    auto top = TDirNode::MakeFolder(QStringLiteral("/t"));
+    auto sub = TDirNode::MakeChildFolder(QStringLiteral("sub"));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString name = QStringLiteral("f%1.e%2").arg(i).arg(i * 37);
+        (i % 2 ? *top : *sub).AddLeaf(name, files[i], FILETIME(1000 + i));
+    }
+    top->AddChild(std::move(sub));
+
+    const std::vector<TSizeChoice> choices{
+        {TSizeKind::OnDisk, false}, {TSizeKind::OnDisk, true},    {TSizeKind::Apparent, true},
+        {TSizeKind::OnDisk, false}, {TSizeKind::Apparent, false}, {TSizeKind::Apparent, false},
+    };
+    for (const TSizeChoice &choice : choices) {
+        SCOPED_TRACE(testing::Message() << "disk " << (choice.Kind == TSizeKind::OnDisk)
+                                        << " every name " << choice.EveryName);
+        ApplySizeChoice(*top, choice);
+        qint64 total = 0;
+        for (const TDirNode *node : {top.get(), top->Children[0].get()}) {
+            EXPECT_EQ(node->SizeChoice(), choice);
+            qint64 own = 0;
+            for (const TFileLeaf &leaf : node->Leaves) {
+                const size_t i = size_t(leaf.ModifiedFT - 1000);
+                ASSERT_LT(i, files.size());
+                EXPECT_EQ(leaf.Name(), QStringLiteral("f%1.e%2").arg(i).arg(i * 37));
+                EXPECT_EQ(leaf.Ext(), QStringLiteral(".e%1").arg(i * 37));
+                const TFileDetails d = leaf.Details();
+                EXPECT_EQ(d.Size, files[i].Size) << i;
+                EXPECT_EQ(d.DiskSize, files[i].DiskSize) << i;
+                EXPECT_EQ(d.Links, files[i].Links) << i;
+                EXPECT_EQ(d.Inode, files[i].Inode) << i;
+                EXPECT_EQ(d.Type, files[i].Type) << i;
+                EXPECT_EQ(leaf.IsHardLink(), files[i].Links > 1);
+                EXPECT_EQ(leaf.Size,
+                          choice.Kind == TSizeKind::OnDisk ? files[i].DiskSize : files[i].Size)
+                    << i;
+                EXPECT_EQ(leaf.SizeOf(TSizeKind::OnDisk), files[i].DiskSize);
+                own = SaturatingAdd(own, leaf.Size);
+            }
+            total = SaturatingAdd(total, own);
+        }
+        EXPECT_EQ(top->TotalSize, total);
+        EXPECT_EQ(top->TotalFiles, qint64(files.size()));
+    }
+}
+
+// Of the names of one inode the first in path order carries its bytes,
+// whatever order the names come in: folder names compare component by
+// component ("a" before "a-b" before "b", though '-' sorts before '/'), bytes
+// above 0x7F after ASCII. The others weigh 0 unless every name is counted;
+// inodes of different devices are different files.
+TEST(HardLinks, TheFirstNameInPathOrderCarriesTheBytes)
+{
+    auto top = TDirNode::MakeFolder(QStringLiteral("/t"));
+    auto a = TDirNode::MakeChildFolder(QStringLiteral("a"));
+    auto ab = TDirNode::MakeChildFolder(QStringLiteral("a-b"));
+    auto b = TDirNode::MakeChildFolder(QStringLiteral("b"));
+    auto other = Details(700, 1024, 2, 5);
+    other.Device = 99; // the same inode number on another device
+    b->AddLeaf(QStringLiteral("x"), Details(1000, 4096, 4, 5));
+    ab->AddLeaf(QStringLiteral("y"), Details(1000, 4096, 4, 5));
+    a->AddLeaf(QString::fromUtf8("\xc3\xa9"), Details(1000, 4096, 4, 5));
+    a->AddLeaf(QStringLiteral("z"), Details(1000, 4096, 4, 5));
+    a->AddLeaf(QStringLiteral("w"), other);
+    top->AddLeaf(QStringLiteral("plain"), Details(1, 4096));
+    std::vector<TLeafRef> names{
+        {b.get(), 0}, {a.get(), 0}, {ab.get(), 0}, {a.get(), 1}, {a.get(), 2}};
+    TDirNode *pb = &top->AddChild(std::move(b)); // added out of path order
+    TDirNode *pa = &top->AddChild(std::move(a));
+    TDirNode *pab = &top->AddChild(std::move(ab));
+    EXPECT_EQ(top->TotalSize, 1 + 4 * 1000 + 700);
+
+    CountHardLinksOnce(names, true);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(pa->Leaves[1].CountedAtAnotherName()) << "a/z is first in path order";
+    EXPECT_TRUE(pa->Leaves[0].CountedAtAnotherName()) << "a/\xc3\xa9 sorts after a/z";
+    EXPECT_TRUE(pab->Leaves[0].CountedAtAnotherName());
+    EXPECT_TRUE(pb->Leaves[0].CountedAtAnotherName());
+    EXPECT_FALSE(pa->Leaves[2].CountedAtAnotherName()) << "another device's inode";
+    EXPECT_EQ(pa->Leaves[0].Size, 0);
+    EXPECT_EQ(pa->Leaves[0].SizeOf(TSizeKind::Apparent), 1000) << "listed with its size";
+    EXPECT_EQ(pa->TotalSize, 1000 + 700);
+    EXPECT_EQ(pab->TotalSize, 0);
+    EXPECT_EQ(pb->TotalSize, 0);
+    EXPECT_EQ(top->TotalSize, 1 + 1000 + 700);
+    EXPECT_EQ(top->TotalFiles, 6) << "every name is listed";
+
+    ApplySizeChoice(*top, {TSizeKind::OnDisk, false});
+    EXPECT_EQ(top->TotalSize, 4096 + 4096 + 1024);
+    ApplySizeChoice(*top, {TSizeKind::OnDisk, true});
+    EXPECT_EQ(top->TotalSize, 4096 + 4 * 4096 + 1024);
+    EXPECT_EQ(pb->TotalSize, 4096);
+    ApplySizeChoice(*top, {});
+    EXPECT_EQ(top->TotalSize, 1 + 1000 + 700);
+}
+
+// What a folder keeps besides its files: its own sizes (held within their
+// fields' range), whether it was read, and the entries the tree leaves out.
+TEST(DirNode, KeepsItsOwnSizesAndSkippedEntries)
+{
+    auto top = TDirNode::MakeFolder(QStringLiteral("/t"));
+    auto sub = TDirNode::MakeChildFolder(QStringLiteral("sub"));
+    sub->SetOwnSizes(4096, 4096);
+    sub->SetReadFailed();
+    sub->AddSkippedEntry(TSkippedKind::Link, "to\xff", 23, 0);
+    sub->AddSkippedEntry(TSkippedKind::OtherFileSystem, "mnt");
+    sub->AddSkippedEntry(TSkippedKind::Excluded, "a.sys", 5, 4096);
+    top->SetOwnSizes(qint64(1) << 40, 1000);
+    top->SetDevice(2049);
+    TDirNode &kept = top->AddChild(std::move(sub));
+
+    EXPECT_EQ(kept.OwnSize(), 4096);
+    EXPECT_EQ(kept.OwnDiskSize(), 4096);
+    EXPECT_TRUE(kept.ReadFailed());
+    EXPECT_EQ(kept.Name(), QStringLiteral("sub"));
+    EXPECT_EQ(kept.FullPath(), QStringLiteral("/t/sub"));
+    const std::vector<TSkippedEntry> skipped = kept.SkippedEntries();
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_EQ(skipped[0].Kind, TSkippedKind::Link);
+    EXPECT_EQ(skipped[0].Name, "to\xff");
+    EXPECT_EQ(skipped[0].Size, 23);
+    EXPECT_EQ(skipped[1].Kind, TSkippedKind::OtherFileSystem);
+    EXPECT_EQ(skipped[1].Name, "mnt");
+    EXPECT_EQ(skipped[2].Size, 5);
+    EXPECT_EQ(skipped[2].DiskSize, 4096);
+    EXPECT_EQ(kept.TotalFiles, 0) << "skipped entries are no files";
+    EXPECT_EQ(kept.TotalSize, 0);
+
+    EXPECT_EQ(top->OwnSize(), 0xFFFFFFFF);
+    EXPECT_EQ(top->OwnDiskSize(), 1024) << "whole blocks of 512 bytes";
+    EXPECT_EQ(top->Device(), 2049u);
+    EXPECT_FALSE(top->ReadFailed());
+    EXPECT_FALSE(top->HasSkippedEntries());
+    EXPECT_EQ(CountUnreadableFolders(*top), 1);
+    EXPECT_THROW(top->AddSkippedEntry(TSkippedKind::Link, std::string_view("a\0b", 3)),
+                 std::invalid_argument);
+}
