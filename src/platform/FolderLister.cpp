@@ -35,6 +35,23 @@ FILETIME ModifiedOf(const struct stat &st)
     return FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
+qint64 DiskSizeOf(const struct stat &st)
+{
+    return qint64(st.st_blocks) * 512;
+}
+
+// A name as a C string: in `local` when it fits, else in `heap`.
+const char *CName(std::string_view name, char (&local)[256], std::string &heap)
+{
+    if (name.size() < sizeof local) {
+        std::memcpy(local, name.data(), name.size());
+        local[name.size()] = '\0';
+        return local;
+    }
+    heap.assign(name);
+    return heap.c_str();
+}
+
 } // namespace
 
 TMountPoints TMountPoints::FromPaths(const QByteArray &folder,
@@ -99,10 +116,12 @@ void TFolderListing::Clear()
     Entries.clear();
     Folders.clear();
     FileCount = FolderCount = FileNameBytes = 0;
+    ReadFailed = false;
 }
 
 TFolderHandle::TFolderHandle(TFolderHandle &&other) noexcept
-    : FFd(other.FFd), FDev(other.FDev), FIno(other.FIno)
+    : FFd(other.FFd), FDev(other.FDev), FIno(other.FIno), FSize(other.FSize),
+      FDiskSize(other.FDiskSize)
 {
     other.FFd = -1;
 }
@@ -114,6 +133,8 @@ TFolderHandle &TFolderHandle::operator=(TFolderHandle &&other) noexcept
         FFd = other.FFd;
         FDev = other.FDev;
         FIno = other.FIno;
+        FSize = other.FSize;
+        FDiskSize = other.FDiskSize;
         other.FFd = -1;
     }
     return *this;
@@ -142,6 +163,8 @@ TFolderHandle TFolderHandle::FromFd(int fd)
     h.FFd = fd;
     h.FDev = st.st_dev;
     h.FIno = st.st_ino;
+    h.FSize = st.st_size;
+    h.FDiskSize = DiskSizeOf(st);
     return h;
 }
 
@@ -157,16 +180,21 @@ TFolderHandle TFolderHandle::OpenChild(std::string_view name) const
         return {};
     char local[256];
     std::string heap;
-    const char *cname = nullptr;
-    if (name.size() < sizeof local) {
-        std::memcpy(local, name.data(), name.size());
-        local[name.size()] = '\0';
-        cname = local;
-    } else {
-        heap.assign(name);
-        cname = heap.c_str();
-    }
-    return FromFd(::openat(FFd, cname, kDirFlags | O_NOFOLLOW));
+    return FromFd(::openat(FFd, CName(name, local, heap), kDirFlags | O_NOFOLLOW));
+}
+
+bool TFolderHandle::EntrySizes(std::string_view name, qint64 &size, qint64 &diskSize) const
+{
+    char local[256];
+    std::string heap;
+    struct stat st
+    {
+    };
+    if (FFd < 0 || ::fstatat(FFd, CName(name, local, heap), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    size = st.st_size;
+    diskSize = DiskSizeOf(st);
+    return true;
 }
 
 TFolderHandle TFolderHandle::OpenParent(dev_t expectedDev, ino_t expectedIno) const
@@ -215,6 +243,7 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            out.ReadFailed = true;
             return !out.Entries.empty();
         }
         if (n == 0)
@@ -227,9 +256,8 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
                 continue;
             TFolderEntry e;
             const size_t len = std::strlen(name);
-            if (d->d_type == DT_LNK ||
-                (mounts && TMountPoints::IsMountPoint(mounts, {name, len}))) {
-                e.Kind = TEntryKind::Skipped;
+            if (mounts && TMountPoints::IsMountPoint(mounts, {name, len})) {
+                e.Kind = TEntryKind::MountPoint;
             } else if (d->d_type == DT_DIR) {
                 // The walk opens it and checks its device on the descriptor.
                 e.Kind = TEntryKind::Folder;
@@ -237,19 +265,24 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
                 struct stat st
                 {
                 };
-                if (::fstatat(FFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue; // vanished since the listing was read
-                if (S_ISLNK(st.st_mode)) {
-                    e.Kind = TEntryKind::Skipped;
+                if (::fstatat(FFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT)
+                        continue; // vanished since the listing was read
+                    e.Kind = TEntryKind::Unreadable;
+                } else if (S_ISLNK(st.st_mode)) {
+                    e.Kind = TEntryKind::Link;
+                    e.Size = st.st_size;
+                    e.DiskSize = DiskSizeOf(st);
                 } else if (S_ISDIR(st.st_mode)) {
-                    e.Kind = st.st_dev == FDev ? TEntryKind::Folder : TEntryKind::Skipped;
+                    e.Kind = st.st_dev == FDev ? TEntryKind::Folder : TEntryKind::MountPoint;
                 } else {
                     e.Kind = TEntryKind::File;
+                    e.Type = st.st_mode & S_IFMT;
                     e.Size = st.st_size;
+                    e.DiskSize = DiskSizeOf(st);
                     e.Modified = ModifiedOf(st);
-                    e.Allocated = qint64(st.st_blocks) * 512;
-                    if (st.st_nlink > 1)
-                        e.SharedInode = quint64(st.st_ino);
+                    e.Inode = st.st_ino;
+                    e.Links = st.st_nlink;
                 }
             }
             e.NameOffset = static_cast<quint32>(out.Names.size());

@@ -24,19 +24,23 @@
 
 namespace qs::platform {
 
-enum class TEntryKind : quint8 { File, Folder, Skipped };
+// What an entry is to the scan: a file to count, a folder to enter, or one of
+// the entries that are neither entered nor counted: a symbolic link, a mount
+// point (a folder on another file system), or an entry that could not be
+// examined.
+enum class TEntryKind : quint8 { File, Folder, Link, MountPoint, Unreadable };
 
 struct TFolderEntry
 {
     quint32 NameOffset = 0; // into TFolderListing::Names
     quint16 NameLength = 0;
     TEntryKind Kind = TEntryKind::File;
-    qint64 Size = 0;       // apparent size (st_size)
+    quint32 Type = 0;      // the file-type bits of st_mode; files
+    qint64 Size = 0;       // apparent size (st_size); files and links
+    qint64 DiskSize = 0;   // st_blocks x 512; files and links
     FILETIME Modified = 0; // last-write time
-    qint64 Allocated = 0;  // bytes the file takes on its drive (st_blocks x 512)
-    // The inode of a file with more than one name (hard links), so that its
-    // allocated bytes can be counted once; 0 for a file with one name.
-    quint64 SharedInode = 0;
+    quint64 Inode = 0;     // files
+    quint64 Links = 1;     // names of the inode (st_nlink); files
 };
 
 // The entries of one folder in listing order, "." and ".." left out.
@@ -48,6 +52,7 @@ struct TFolderListing
     size_t FileCount = 0;
     size_t FolderCount = 0;
     size_t FileNameBytes = 0; // total length of the files' names
+    bool ReadFailed = false;  // the listing stopped early on an error
 
     std::string_view NameOf(const TFolderEntry &e) const
     {
@@ -107,14 +112,22 @@ public:
     bool IsOpen() const { return FFd >= 0; }
     dev_t Device() const { return FDev; }
     ino_t Inode() const { return FIno; }
+    // The folder's own sizes (st_size, st_blocks x 512), read when it was opened.
+    qint64 Size() const { return FSize; }
+    qint64 DiskSize() const { return FDiskSize; }
     void Close();
+
+    // The sizes of an entry of this folder, without following a link: for a
+    // sub-folder that cannot be opened. False when it cannot be examined.
+    bool EntrySizes(std::string_view name, qint64 &size, qint64 &diskSize) const;
 
     // The folder's path as the kernel knows it (links resolved); empty when
     // it cannot be read.
     QByteArray CanonicalPath() const;
 
     // Reads the whole listing (reusing the caller's buffers). False when the
-    // folder cannot be read; entries gathered before a read error are kept.
+    // folder cannot be read; entries gathered before a read error are kept
+    // (then true, with `ReadFailed` set).
     // Names that `mounts` marks as mount points are skipped without a stat.
     bool ReadListing(TFolderListing &out, std::vector<char> &buffer,
                      const TMountPoints::Node *mounts = nullptr) const;
@@ -124,6 +137,8 @@ private:
     int FFd = -1;
     dev_t FDev = 0;
     ino_t FIno = 0;
+    qint64 FSize = 0;
+    qint64 FDiskSize = 0;
 };
 
 // Whether a path names an existing folder (following links).
