@@ -17,10 +17,11 @@ std::unique_ptr<TDirNode> TDiskScanSource::Produce(TScanContext &context, IScanP
     qint64 filesOff = 0;
     qint64 dirsOff = 0;
     qint64 bytesOff = 0;
-    // The scanner calls this from its workers, one call at a time.
+    // The scanner calls this from its workers, one call at a time. Its bytes are
+    // those on disk, each inode once, as the drives' used bytes count them.
     scanner.OnProgress = [&](const QString &path, qint64 files, qint64 dirs) {
         progress.Progress(path, files + filesOff, dirs + dirsOff,
-                          scanner.BytesScanned() + bytesOff);
+                          scanner.AllocatedBytesScanned() + bytesOff);
     };
     if (!FAllDrives) {
         scanner.ResetCounters();
@@ -41,7 +42,7 @@ std::unique_ptr<TDirNode> TDiskScanSource::Produce(TScanContext &context, IScanP
             root->AddChild(std::move(node));
         filesOff += scanner.FilesScanned();
         dirsOff += scanner.DirsScanned();
-        bytesOff += scanner.BytesScanned();
+        bytesOff += scanner.AllocatedBytesScanned();
         progress.ProgressNow(drive, filesOff, dirsOff, bytesOff);
     }
     return root;

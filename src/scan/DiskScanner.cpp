@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -14,7 +16,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 using qs::platform::TEntryKind;
 using qs::platform::TFolderEntry;
@@ -40,14 +41,6 @@ constexpr auto kIdlePoll = std::chrono::microseconds(100);
 // Files between two looks at the clock for progress (every folder looks too).
 constexpr int kProgressStride = 16;
 
-struct PairHash
-{
-    size_t operator()(const std::pair<quint64, quint64> &p) const
-    {
-        return std::hash<quint64>{}(p.first * 0x9E3779B97F4A7C15ULL ^ p.second);
-    }
-};
-
 struct StringHash
 {
     using is_transparent = void;
@@ -70,10 +63,7 @@ struct TDiskScanner::Shared
 {
     std::atomic<quint32> lastProgressTick{0};
     std::atomic<qint64> files{0}, dirs{0}, bytes{0}; // what the walkers have reported so far
-    // The files with more than one name met so far, by device and inode: their
-    // allocated bytes are counted at their first name only.
-    std::mutex linkedLock;
-    std::unordered_set<std::pair<quint64, quint64>, PairHash> linked;
+    std::atomic<qint64> allocated{0};
     std::mutex progressLock;        // one OnProgress call at a time
     std::atomic<bool> abort{false}; // a walker failed: the others stop
     bool masksReady = false;
@@ -138,9 +128,11 @@ public:
         Sh.files.fetch_add(Files - FlushedFiles, std::memory_order_relaxed);
         Sh.dirs.fetch_add(Dirs - FlushedDirs, std::memory_order_relaxed);
         Sh.bytes.fetch_add(Bytes - FlushedBytes, std::memory_order_relaxed);
+        Sh.allocated.fetch_add(Allocated - FlushedAllocated, std::memory_order_relaxed);
         FlushedFiles = Files;
         FlushedDirs = Dirs;
         FlushedBytes = Bytes;
+        FlushedAllocated = Allocated;
     }
 
     // Walks the sub-tree of `node` depth-first, filling it in place. `state`
@@ -163,6 +155,8 @@ public:
                     }
                 } else if (entry.Kind == TEntryKind::Folder) {
                     EnterChild(f, name);
+                } else {
+                    Skip(f, entry, name);
                 }
                 continue;
             }
@@ -222,8 +216,13 @@ public:
     const TScanContext *Ctx;
     std::vector<TDirNode *> Dropped; // mount points found only when opened
     size_t Index = 0;                // in Sh.walkers
-    qint64 Files = 0, Dirs = 0, Bytes = 0;
-    qint64 FlushedFiles = 0, FlushedDirs = 0, FlushedBytes = 0;
+    qint64 Files = 0, Dirs = 0, Bytes = 0, Allocated = 0;
+    qint64 FlushedFiles = 0, FlushedDirs = 0, FlushedBytes = 0, FlushedAllocated = 0;
+    std::vector<TLeafRef> Linked; // files with more than one name
+    // Entries left out of the tree, added to their folders after the walk (a
+    // folder's extra part may be read by other walkers meanwhile): the node,
+    // then the entry as TDirNode::AddSkippedEntry takes it.
+    std::string Skipped;
 
 private:
     Frame &Slot(size_t i)
@@ -248,8 +247,14 @@ private:
         f.broken = false;
         f.next = 0;
         f.childCursor = 0;
-        if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts))
+        if (!f.handle.IsOpen() || !f.handle.ReadListing(f.listing, DirentBuffer, mounts)) {
             f.listing.Clear();
+            node->SetReadFailed();
+        } else if (f.listing.ReadFailed) {
+            node->SetReadFailed();
+        }
+        node->SetOwnSizes(f.handle.Size(), f.handle.DiskSize());
+        Allocated = SaturatingAdd(Allocated, f.handle.DiskSize());
         // The files' extension ids first: their entries' sizes depend on them,
         // and the names of files and sub-folders are reserved exactly.
         f.fileExts.clear();
@@ -260,7 +265,7 @@ private:
                 continue;
             const std::string_view name = f.listing.NameOf(entry);
             f.fileExts.push_back(ExtIdOf(name));
-            entryBytes += FileEntrySize(name, f.fileExts.back());
+            entryBytes += FileEntrySize(name, f.fileExts.back(), DetailsOf(entry, f.dev));
         }
         for (const quint32 index : f.listing.Folders)
             entryBytes += f.listing.Entries[index].NameLength + 1;
@@ -299,13 +304,23 @@ private:
     // Opens a listed sub-folder through its parent's descriptor (under the
     // owner's Lock when another walker asks). A folder on another device is a
     // mount point that the mount table did not list (mounted since): it is left
-    // out of the tree like the others.
+    // out of the tree like the others. One that cannot be opened stays an
+    // empty node, marked as not read.
     TFolderHandle OpenSubFolder(const Frame &parent, TDirNode *child, std::string_view name)
     {
-        if (!parent.handle.IsOpen())
-            return {};
-        TFolderHandle handle = parent.handle.OpenChild(name);
-        if (handle.IsOpen() && handle.Device() != parent.dev) {
+        TFolderHandle handle;
+        if (parent.handle.IsOpen())
+            handle = parent.handle.OpenChild(name);
+        if (!handle.IsOpen()) {
+            child->SetReadFailed();
+            qint64 size = 0, diskSize = 0;
+            if (parent.handle.EntrySizes(name, size, diskSize)) {
+                child->SetOwnSizes(size, diskSize);
+                Allocated = SaturatingAdd(Allocated, diskSize);
+            }
+            return handle;
+        }
+        if (handle.Device() != parent.dev) {
             handle.Close();
             Dropped.push_back(child);
         }
@@ -335,7 +350,7 @@ private:
         S.DoProgress(*this, child);
         TFolderHandle handle = OpenSubFolder(f, child, name);
         if (!handle.IsOpen())
-            return; // unreadable: it stays an empty node, silently
+            return; // unreadable: it stays an empty node
         const size_t top = Top;
         Frame &c = Slot(top); // f stays valid: a deque keeps its elements in place
         Enter(c, child, std::move(handle), f.pathState.data(), name,
@@ -398,28 +413,71 @@ private:
     {
         const qint64 size = entry.Size;
         const TExtId ext = f.fileExts[f.nextFile++];
-        // Progress compares these with the drives' used bytes, so they are what
-        // "used" counts: allocated bytes, a file of several names once.
-        if (entry.SharedInode == 0 || FirstName(f, entry))
-            Bytes = SaturatingAdd(Bytes, entry.Allocated);
-        if (IsExcluded(name, f, size, entry.Modified))
+        Bytes = SaturatingAdd(Bytes, size);
+        // Each inode once, as the drive's used bytes count it: a share for each name.
+        Allocated =
+            SaturatingAdd(Allocated, entry.DiskSize / qint64(std::max<quint64>(1, entry.Links)));
+        if (IsExcluded(name, f, size, entry.Modified)) {
+            SkipLater(f.node, TSkippedKind::Excluded, name);
             return;
+        }
         TDirNode &node = *f.node;
         TFileLeaf leaf;
         leaf.FParentId = node.FId;
-        leaf.FNameOffset = node.AppendFileEntry(name, ext);
+        leaf.FNameOffset = node.AppendFileEntry(name, ext, DetailsOf(entry, f.dev));
         leaf.Size = size;
         leaf.ModifiedFT = entry.Modified;
+        if (entry.Links > 1)
+            Linked.push_back({&node, quint32(node.Leaves.size())});
         node.Leaves.push_back(leaf);
         node.TotalSize = SaturatingAdd(node.TotalSize, size);
         node.TotalFiles += 1;
         ++Files;
     }
 
-    bool FirstName(const Frame &f, const TFolderEntry &entry)
+    static TFileDetails DetailsOf(const TFolderEntry &entry, dev_t device)
     {
-        const std::lock_guard guard(Sh.linkedLock);
-        return Sh.linked.emplace(quint64(f.dev), entry.SharedInode).second;
+        TFileDetails d;
+        d.Size = entry.Size;
+        d.DiskSize = entry.DiskSize;
+        d.Type = entry.Type;
+        d.Links = entry.Links;
+        if (entry.Links > 1) {
+            d.Device = device;
+            d.Inode = entry.Inode;
+        }
+        return d;
+    }
+
+    // An entry that is neither entered nor counted: kept for saved scans.
+    void Skip(const Frame &f, const TFolderEntry &entry, std::string_view name)
+    {
+        if (entry.Kind == TEntryKind::Link) {
+            Allocated = SaturatingAdd(Allocated, entry.DiskSize);
+            SkipLater(f.node, TSkippedKind::Link, name, entry.Size, entry.DiskSize);
+        } else if (entry.Kind == TEntryKind::MountPoint) {
+            SkipLater(f.node, TSkippedKind::OtherFileSystem, name);
+        } else {
+            f.node->SetReadFailed();
+            SkipLater(f.node, TSkippedKind::Unreadable, name);
+        }
+    }
+
+    void SkipLater(TDirNode *node, TSkippedKind kind, std::string_view name, qint64 size = 0,
+                   qint64 diskSize = 0)
+    {
+        // The folder by its address, then the kind, the name and the sizes.
+        const auto address = reinterpret_cast<std::uintptr_t>(node);
+        const size_t at = Skipped.size();
+        Skipped.resize(at + sizeof address + 1);
+        std::memcpy(Skipped.data() + at, &address, sizeof address);
+        Skipped[at + sizeof address] = char(kind);
+        Skipped.append(name);
+        Skipped.push_back('\0');
+        Skipped.append(std::to_string(size));
+        Skipped.push_back('\0');
+        Skipped.append(std::to_string(diskSize));
+        Skipped.push_back('\0');
     }
 
     bool IsExcluded(std::string_view name, const Frame &frame, qint64 size, FILETIME lastWrite)
@@ -493,16 +551,22 @@ void TDiskScanner::ResetCounters()
     FFiles = 0;
     FDirs = 0;
     FBytes = 0;
+    FAllocated = 0;
     FShared->files = 0;
     FShared->dirs = 0;
     FShared->bytes = 0;
-    FShared->linked.clear();
+    FShared->allocated = 0;
     FShared->lastProgressTick = qs::platform::GetTickCount();
 }
 
 qint64 TDiskScanner::BytesScanned() const
 {
     return FBytes + FShared->bytes.load();
+}
+
+qint64 TDiskScanner::AllocatedBytesScanned() const
+{
+    return FAllocated + FShared->allocated.load();
 }
 
 void TDiskScanner::DoProgress(Walker &walker, const TDirNode *folder)
@@ -522,6 +586,28 @@ void TDiskScanner::DoProgress(Walker &walker, const TDirNode *folder)
 }
 
 namespace {
+
+// Hands the entries that the walkers left out to their folders (see
+// Walker::SkipLater).
+void AddSkippedEntries(const std::string &pending)
+{
+    const char *p = pending.data();
+    const char *end = p + pending.size();
+    while (p < end) {
+        std::uintptr_t address = 0;
+        std::memcpy(&address, p, sizeof address);
+        p += sizeof address;
+        auto *node = reinterpret_cast<TDirNode *>(address);
+        const auto kind = TSkippedKind(static_cast<quint8>(*p++));
+        const std::string_view name(p);
+        p += name.size() + 1;
+        const qint64 size = std::strtoll(p, nullptr, 10);
+        p += std::strlen(p) + 1;
+        const qint64 diskSize = std::strtoll(p, nullptr, 10);
+        p += std::strlen(p) + 1;
+        node->AddSkippedEntry(kind, name, size, diskSize);
+    }
+}
 
 // Adds every sub-tree's totals to its folder, deepest first. The walkers
 // filled in each folder's own files only, so that no folder waits for
@@ -566,6 +652,7 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     sh.files = 0;
     sh.dirs = 0;
     sh.bytes = 0;
+    sh.allocated = 0;
     sh.error = nullptr;
     if (!sh.masksReady && FContext && FContext->ExcludePattern) {
         try {
@@ -584,6 +671,7 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
 
     auto root = TDirNode::MakeFolder(rootPath);
     TFolderHandle rootHandle = TFolderHandle::OpenPath(rootPath);
+    root->SetDevice(rootHandle.Device());
     const TMountPoints mounts = TMountPoints::Below(rootHandle.CanonicalPath());
     const int threads = FThreadCount > 0
                             ? FThreadCount
@@ -639,26 +727,38 @@ std::unique_ptr<TDirNode> TDiskScanner::Scan(const QString &ARootPath)
     }
     for (std::thread &t : pool)
         t.join();
+    std::vector<TLeafRef> linked;
     for (auto &w : walkers) {
+        AddSkippedEntries(w->Skipped);
         for (TDirNode *node : w->Dropped) {
             auto &siblings = node->FParent->Children;
             const auto it = std::find_if(siblings.begin(), siblings.end(),
                                          [&](const auto &c) { return c.get() == node; });
             if (it != siblings.end()) {
+                const QByteArray name = qs::platform::EncodeFileName(node->Name());
+                node->FParent->AddSkippedEntry(
+                    TSkippedKind::OtherFileSystem,
+                    std::string_view(name.constData(), size_t(name.size())));
                 siblings.erase(it);
                 --w->Dirs;
             }
         }
+        linked.insert(linked.end(), w->Linked.begin(), w->Linked.end());
         FFiles += w->Files;
         FDirs += w->Dirs;
         FBytes = SaturatingAdd(FBytes, w->Bytes);
+        FAllocated = SaturatingAdd(FAllocated, w->Allocated);
     }
     sh.files = 0;
     sh.dirs = 0;
     sh.bytes = 0;
+    sh.allocated = 0;
     sh.walkers.clear();
     if (sh.error)
         std::rethrow_exception(sh.error); // the partial tree is freed with `root`
+    // Which name of each hard-linked file carries its bytes is known only now
+    // that every name is in: a few files, whatever thread met them.
+    CountHardLinksOnce(linked, false);
     AddUpTotals(*root);
     return root;
 }

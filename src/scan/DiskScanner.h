@@ -42,10 +42,13 @@ public:
 
     qint64 FilesScanned() const { return FFiles; }
     qint64 DirsScanned() const { return FDirs; }
-    // Also while a scan runs: the bytes the files met so far take on their drive
-    // (allocated, a file with several names once, the filters aside), which
-    // progress shows against the drives' used bytes.
+    // Also while a scan runs: the bytes of the files met so far, excluded ones
+    // included (apparent sizes, every name).
     qint64 BytesScanned() const;
+    // Also while a scan runs: the bytes on disk of the files, links and folders
+    // met so far, each inode once (a file of several names counts a share at
+    // each), which progress shows against the drives' used bytes.
+    qint64 AllocatedBytesScanned() const;
 
     TScanProgressEvent OnProgress;
 
@@ -65,6 +68,7 @@ private:
     qint64 FFiles = 0;
     qint64 FDirs = 0;
     qint64 FBytes = 0;
+    qint64 FAllocated = 0;
     int FThreadCount = 0;
 
     struct Shared;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -104,6 +105,19 @@ public:
             ::pclose(out);
         }
         return total;
+    // A file whose bytes are all written, so that it takes blocks on disk.
+    void FilledFile(const QByteArray &rel, qint64 size) const
+    {
+        const qsizetype slash = rel.lastIndexOf('/');
+        if (slash > 0)
+            Dir(rel.left(slash));
+        const int fd = ::open(Bytes(rel).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        const std::string block(4096, 'q');
+        for (qint64 left = size; fd >= 0 && left > 0; left -= qint64(block.size()))
+            if (::write(fd, block.data(), size_t(std::min<qint64>(left, qint64(block.size())))) < 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
     }
     void Link(const QByteArray &target, const QByteArray &rel) const
     {

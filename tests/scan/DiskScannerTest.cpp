@@ -2,6 +2,7 @@
 #include "scan/TreeShaping.h"
 
 #include "TempTree.h"
+#include "UnreadableFolders.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -164,13 +166,176 @@ TEST(DiskScanner, TotalsMatchFindOnAnOddTree)
     EXPECT_EQ(root->TotalDirs, dirs);
     EXPECT_EQ(scanner.FilesScanned(), sizes.size());
     EXPECT_EQ(scanner.DirsScanned(), dirs);
-    // The progress counts what the files take on the drive, each file once.
-    EXPECT_EQ(scanner.BytesScanned(), t.Allocated());
+    EXPECT_EQ(scanner.BytesScanned(), bytes);
 
     // Links are neither entered nor counted.
     EXPECT_EQ(ChildNamed(*root, QStringLiteral("link-to-sub")), nullptr);
     EXPECT_EQ(LeafNamed(*root, QStringLiteral("link-to-file")), nullptr);
     EXPECT_EQ(LeafNamed(*root, QStringLiteral("loop")), nullptr);
+}
+
+namespace {
+
+// What the files below a folder add up to, worked out from lstat: each inode
+// once (apparent and on disk), every name, and what a walk meets on disk
+// (folders and links included, a file of several names a share at each).
+struct TStatSums
+{
+    qint64 Apparent = 0, Disk = 0, EveryName = 0, Met = 0, Files = 0;
+};
+
+void SumByStat(const QByteArray &dir, TStatSums &sums, std::set<std::pair<dev_t, ino_t>> &seen)
+{
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return; // the folder that cannot be read
+    while (const dirent *e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = dir + '/' + name;
+        struct stat st
+        {
+        };
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        const qint64 disk = qint64(st.st_blocks) * 512;
+        if (S_ISDIR(st.st_mode)) {
+            sums.Met += disk;
+            SumByStat(path, sums, seen);
+        } else if (S_ISLNK(st.st_mode)) {
+            sums.Met += disk;
+        } else {
+            ++sums.Files;
+            sums.EveryName += st.st_size;
+            sums.Met += disk / qint64(st.st_nlink);
+            if (seen.insert({st.st_dev, st.st_ino}).second) {
+                sums.Apparent += st.st_size;
+                sums.Disk += disk;
+            }
+        }
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+// The totals count what the files take as du does: each inode once, however
+// many names it has here, in both size choices, and every name when asked; a
+// folder that cannot be read is marked, its own entry still met. The first
+// name of an inode in path order carries its bytes; the others are listed
+// with their sizes and weigh nothing.
+TEST(DiskScanner, TotalsCountEachInodeOnceInBothSizes)
+{
+    TempTree t, outside;
+    t.FilledFile("a/x.bin", 10000);
+    t.Dir("b");
+    ASSERT_EQ(::link(t.Bytes("a/x.bin").constData(), t.Bytes("b/y.bin").constData()), 0);
+    ASSERT_EQ(::link(t.Bytes("a/x.bin").constData(), t.Bytes("a/w.bin").constData()), 0);
+    outside.FilledFile("twin", 3000);
+    ASSERT_EQ(::link(outside.Bytes("twin").constData(), t.Bytes("b/solo").constData()), 0);
+    t.File("sparse.img", qint64(1) << 30);
+    t.FilledFile("part.img", 20000);
+    ASSERT_EQ(::truncate(t.Bytes("part.img").constData(), qint64(1) << 24), 0);
+    t.File("empty", 0);
+    t.Link("a/x.bin", "link");
+    t.FilledFile("locked/inside", 4096);
+    ASSERT_EQ(::chmod(t.Bytes("locked").constData(), 0), 0);
+
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        const qs::test::TNoAccessOverride unreadable;
+        TStatSums want;
+        std::set<std::pair<dev_t, ino_t>> seen;
+        struct stat top
+        {
+        };
+        ASSERT_EQ(::lstat(t.Bytes().constData(), &top), 0);
+        want.Met = qint64(top.st_blocks) * 512;
+        SumByStat(t.Bytes(), want, seen);
+
+        TScanContext ctx;
+        TDiskScanner scanner(&ctx);
+        scanner.SetThreadCount(threads);
+        auto root = scanner.Scan(t.Path());
+        ASSERT_TRUE(root);
+        CheckInvariants(*root);
+        EXPECT_EQ(root->TotalSize, want.Apparent);
+        EXPECT_EQ(root->TotalFiles, want.Files);
+        EXPECT_EQ(scanner.AllocatedBytesScanned(), want.Met);
+        EXPECT_EQ(CountUnreadableFolders(*root), 1);
+        const TDirNode *locked = ChildNamed(*root, QStringLiteral("locked"));
+        ASSERT_NE(locked, nullptr);
+        EXPECT_TRUE(locked->ReadFailed());
+        EXPECT_GT(locked->OwnDiskSize(), 0);
+
+        // a/w.bin comes first in path order; b/solo's twin lies outside.
+        const TDirNode *a = ChildNamed(*root, QStringLiteral("a"));
+        const TDirNode *b = ChildNamed(*root, QStringLiteral("b"));
+        ASSERT_TRUE(a && b);
+        const TFileLeaf *w = LeafNamed(*a, QStringLiteral("w.bin"));
+        const TFileLeaf *x = LeafNamed(*a, QStringLiteral("x.bin"));
+        const TFileLeaf *y = LeafNamed(*b, QStringLiteral("y.bin"));
+        const TFileLeaf *solo = LeafNamed(*b, QStringLiteral("solo"));
+        ASSERT_TRUE(w && x && y && solo);
+        EXPECT_EQ(w->Size, 10000);
+        EXPECT_FALSE(w->CountedAtAnotherName());
+        for (const TFileLeaf *other : {x, y}) {
+            EXPECT_TRUE(other->IsHardLink());
+            EXPECT_TRUE(other->CountedAtAnotherName());
+            EXPECT_EQ(other->Size, 0);
+            EXPECT_EQ(other->SizeOf(TSizeKind::Apparent), 10000);
+        }
+        EXPECT_EQ(solo->Size, 3000);
+        EXPECT_EQ(solo->Details().Links, 2u);
+        EXPECT_EQ(b->TotalSize, 3000);
+
+        ApplySizeChoice(*root, {TSizeKind::OnDisk, false});
+        EXPECT_EQ(root->TotalSize, want.Disk);
+        CheckInvariants(*root);
+        ApplySizeChoice(*root, {TSizeKind::Apparent, true});
+        EXPECT_EQ(root->TotalSize, want.EveryName);
+        ApplySizeChoice(*root, {});
+        EXPECT_EQ(root->TotalSize, want.Apparent);
+    }
+    ::chmod(t.Bytes("locked").constData(), 0755);
+}
+
+// What the tree leaves out is kept aside, for saved scans: links, files the
+// filters exclude, entries that cannot be examined.
+TEST(DiskScanner, EntriesLeftOutAreKeptAside)
+{
+    TempTree t;
+    t.File("keep.txt", 100);
+    t.File("drop.sys", 100);
+    t.File("tiny", 1);
+    t.Link("keep.txt", "link");
+    t.File("noexec/f", 1);
+    ASSERT_EQ(::chmod(t.Bytes("noexec").constData(), 0444), 0); // listed, not examined
+    TScanContext ctx;
+    ctx.ExcludePattern = true;
+    ctx.PatternMasks = {QStringLiteral("*.sys")};
+    ctx.ExcludeLessThan = true;
+    ctx.LessThanBytes = 10;
+    std::unique_ptr<TDirNode> root;
+    {
+        const qs::test::TNoAccessOverride unreadable;
+        root = ScanPath(t.Path(), &ctx);
+    }
+    ::chmod(t.Bytes("noexec").constData(), 0755);
+    ASSERT_TRUE(root);
+    std::map<std::string, TSkippedKind> kinds;
+    for (const TSkippedEntry &e : root->SkippedEntries())
+        kinds[e.Name] = e.Kind;
+    EXPECT_EQ(kinds, (std::map<std::string, TSkippedKind>{{"drop.sys", TSkippedKind::Excluded},
+                                                          {"link", TSkippedKind::Link},
+                                                          {"tiny", TSkippedKind::Excluded}}));
+    const TDirNode *noexec = ChildNamed(*root, QStringLiteral("noexec"));
+    ASSERT_NE(noexec, nullptr);
+    EXPECT_TRUE(noexec->ReadFailed());
+    ASSERT_EQ(noexec->SkippedEntries().size(), 1u);
+    EXPECT_EQ(noexec->SkippedEntries()[0].Kind, TSkippedKind::Unreadable);
+    EXPECT_EQ(root->TotalFiles, 1);
 }
 
 TEST(DiskScanner, NamesAndExtensionsComeBackExactly)
@@ -305,16 +470,14 @@ TEST(DiskScanner, FiltersInOrder)
 {
     TempTree t;
     const qint64 cutoff = 1600000000; // 2020-09-13
-    t.Written("empty.dat", 0, cutoff + 10);
-    t.Written("one.dat", 1, cutoff + 10);
-    t.Written("Pagefile.SYS", 50, cutoff + 10);
-    t.Written("old.dat", 10, cutoff - 10);
-    t.Written("exact.dat", 10, cutoff);
-    t.Written("MySomeFileNameDir/inner.dat", 20, cutoff + 10);
-    t.Written("plain/x.SomeFileName.y", 30, cutoff + 10);
-    t.Written("plain/kept.dat", 40, cutoff + 10);
-    const qint64 allocated = t.Allocated();
-    ASSERT_GT(allocated, 0);
+    t.File("empty.dat", 0, cutoff + 10);
+    t.File("one.dat", 1, cutoff + 10);
+    t.File("Pagefile.SYS", 50, cutoff + 10);
+    t.File("old.dat", 10, cutoff - 10);
+    t.File("exact.dat", 10, cutoff);
+    t.File("MySomeFileNameDir/inner.dat", 20, cutoff + 10);
+    t.File("plain/x.SomeFileName.y", 30, cutoff + 10);
+    t.File("plain/kept.dat", 40, cutoff + 10);
 
     struct Case
     {
@@ -360,8 +523,7 @@ TEST(DiskScanner, FiltersInOrder)
         EXPECT_EQ(root->TotalFiles, c.files) << c.what;
         EXPECT_EQ(root->TotalSize, c.bytesInTree) << c.what;
         EXPECT_EQ(scanner.FilesScanned(), c.files) << c.what;
-        EXPECT_EQ(scanner.BytesScanned(), allocated)
-            << c.what << ": excluded files still count as met";
+        EXPECT_EQ(scanner.BytesScanned(), 161) << c.what << ": excluded files still count as met";
         EXPECT_EQ(root->TotalDirs, 3) << c.what << ": folders are never filtered";
     }
 }
@@ -449,9 +611,7 @@ TEST(DiskScanner, BytesScannedGrowWithTheFilesWhileTheScanRuns)
     // bytes: they must grow during the walk, not only when the drive is done.
     TempTree t;
     for (int d = 0; d < 6; ++d)
-        t.Written(QByteArray("d") + QByteArray::number(d) + "/f", 1000);
-    const qint64 each = t.Allocated() / 6;
-    ASSERT_GT(each, 0);
+        t.File(QByteArray("d") + QByteArray::number(d) + "/f", 1000);
     TScanContext ctx;
     TDiskScanner scanner(&ctx);
     scanner.SetThreadCount(1);
@@ -462,11 +622,11 @@ TEST(DiskScanner, BytesScannedGrowWithTheFilesWhileTheScanRuns)
     };
     std::this_thread::sleep_for(std::chrono::milliseconds(90));
     ASSERT_TRUE(scanner.Scan(t.Path()));
-    EXPECT_EQ(scanner.BytesScanned(), 6 * each);
+    EXPECT_EQ(scanner.BytesScanned(), 6000);
     bool midway = false;
     for (const auto &[files, bytes] : seen) {
-        EXPECT_EQ(bytes, files * each); // counted together with the files
-        midway = midway || (bytes > 0 && bytes < 6 * each);
+        EXPECT_EQ(bytes, files * 1000); // counted together with the files
+        midway = midway || (bytes > 0 && bytes < 6000);
     }
     EXPECT_TRUE(midway) << seen.size() << " progress calls";
 }
@@ -682,7 +842,7 @@ TEST(DiskScanner, MountPointsBelowTheRootAreNeitherEnteredNorCounted)
     EXPECT_EQ(root->TotalFiles, 1);
     EXPECT_EQ(root->TotalDirs, 3);
     EXPECT_EQ(scanner.DirsScanned(), 3);
-    EXPECT_EQ(scanner.BytesScanned(), 0); // the one file counted is sparse
+    EXPECT_EQ(scanner.BytesScanned(), 1);
 }
 
 // Two sparse files of 2^63-1 bytes (tmpfs takes that size, ext4 does not): the
@@ -709,7 +869,7 @@ TEST(DiskScanner, HugeSparseFilesSaturateTheTotals)
         ASSERT_TRUE(root);
         EXPECT_EQ(root->TotalSize, kMax);
         EXPECT_EQ(root->TotalFiles, 2);
-        EXPECT_EQ(scanner.BytesScanned(), 0); // they take no blocks
+        EXPECT_EQ(scanner.BytesScanned(), kMax);
         TExtStat img;
         ASSERT_TRUE(root->ExtStats().Find(QStringLiteral(".img"), img));
         EXPECT_EQ(img.Bytes, kMax);
@@ -752,7 +912,17 @@ void Describe(const TDirNode &node, QStringList &out)
     for (const auto &e : stats.Entries())
         out << QStringLiteral("E %1 %2 %3").arg(ExtText(e.Key)).arg(e.Stat.Bytes).arg(e.Stat.Files);
     for (const TFileLeaf &leaf : node.Leaves)
-        out << QStringLiteral("F %1 %2").arg(leaf.FullPath()).arg(leaf.Size);
+        out << QStringLiteral("F %1 %2 %3 %4")
+                   .arg(leaf.FullPath())
+                   .arg(leaf.Size)
+                   .arg(leaf.SizeOf(TSizeKind::OnDisk))
+                   .arg(leaf.CountedAtAnotherName());
+    for (const TSkippedEntry &e : node.SkippedEntries())
+        out << QStringLiteral("S %1 %2").arg(QString::fromStdString(e.Name)).arg(int(e.Kind));
+    out << QStringLiteral("O %1 %2 %3")
+               .arg(node.OwnSize())
+               .arg(node.OwnDiskSize())
+               .arg(node.ReadFailed());
     for (const auto &child : node.Children)
         Describe(*child, out);
 }
@@ -788,6 +958,10 @@ TEST(DiskScanner, ThreadsChangeNothingInTheResult)
     TempTree t;
     MakeOddTree(t);
     MakeLopsidedTree(t);
+    // Names of one inode far apart, met by whichever walker: the first in path
+    // order carries the bytes all the same.
+    for (const char *name : {"big/l/l/l/h", "small2/h", "big/chain/c0/c1/c2/h", "big/r/h"})
+        ASSERT_EQ(::link(t.Bytes("small1/f.txt").constData(), t.Bytes(name).constData()), 0);
     // The pattern test resumes a state saved per folder, also in folders that
     // another walker took: "*/c3/*" holds for everything below big/chain/.../c3.
     const QStringList masks{QStringLiteral("*.sys"), QStringLiteral("*/c3/*")};
