@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace qs::savedscan {
@@ -48,22 +49,44 @@ struct TInfo
     qint64 start = 0;      // offset of the '{'
     qint64 nameOffset = 0; // offset of the name's string
     qint64 asize = 0;
+    qint64 dsize = 0;
     qint64 mtime = 0;
     bool hasMtime = false;
     bool notreg = false;
     bool readError = false;
     bool excluded = false;
+    TSkippedKind excludedAs = TSkippedKind::Excluded;
     bool hasMode = false;
     quint64 mode = 0;
+    bool hasDev = false;
+    quint64 dev = 0;
+    bool hasIno = false;
+    quint64 ino = 0;
+    bool hlnkc = false;
+    quint64 nlink = 0;
 
     void Reset()
     {
         hasName = false;
-        asize = 0;
+        asize = dsize = 0;
         hasMtime = false;
-        notreg = readError = excluded = hasMode = false;
+        notreg = readError = excluded = hasMode = hasDev = hasIno = hlnkc = false;
+        excludedAs = TSkippedKind::Excluded;
+        nlink = 0;
     }
 };
+
+// The kind of an "excluded" reason.
+TSkippedKind ExcludedKind(std::string_view reason)
+{
+    if (reason == "otherfs" || reason == "othfs")
+        return TSkippedKind::OtherFileSystem;
+    if (reason == "kernfs")
+        return TSkippedKind::KernelFileSystem;
+    if (reason == "frmlnk")
+        return TSkippedKind::FirmLink;
+    return TSkippedKind::Excluded;
+}
 
 struct TStringHash
 {
@@ -136,6 +159,20 @@ private:
                 QStringLiteral("unsupported format version %1 (only version 1 can be read)")
                     .arg(major),
                 majorAt, ESavedScanError::TKind::UnsupportedVersion, QString::number(major));
+    }
+
+    quint64 ReadUnsigned(const char *field)
+    {
+        FIn.SkipSpace();
+        const qint64 at = FIn.Offset();
+        bool negative = false;
+        quint64 magnitude = 0;
+        if (FIn.ReadNumber(negative, magnitude) != TJsonInput::NumberKind::Integer ||
+            (negative && magnitude != 0))
+            JsonFail(QStringLiteral("\"%1\" must be a whole number of 0 or more")
+                         .arg(QLatin1String(field)),
+                     at);
+        return magnitude;
     }
 
     qint64 ReadInteger(const char *field, qint64 min, qint64 max)
@@ -242,6 +279,21 @@ private:
                 info.hasName = true;
             } else if (FKey == "asize") {
                 info.asize = ReadInteger("\"asize\"", 0, std::numeric_limits<qint64>::max());
+            } else if (FKey == "dsize") {
+                info.dsize = ReadInteger("\"dsize\"", 0, std::numeric_limits<qint64>::max());
+            } else if (FKey == "dev" || FKey == "ino" || FKey == "nlink") {
+                const quint64 value = ReadUnsigned(FKey.c_str());
+                if (FKey == "dev") {
+                    info.dev = value;
+                    info.hasDev = true;
+                } else if (FKey == "ino") {
+                    info.ino = value;
+                    info.hasIno = true;
+                } else {
+                    info.nlink = value;
+                }
+            } else if (FKey == "hlnkc") {
+                info.hlnkc = FIn.ReadBool("hlnkc");
             } else if (FKey == "mtime") {
                 info.mtime = ReadInteger("\"mtime\"", std::numeric_limits<qint64>::min(),
                                          std::numeric_limits<qint64>::max());
@@ -259,7 +311,12 @@ private:
                 // files, a flag.
                 const int c = FIn.SkipSpace();
                 info.excluded = c != 'f' && c != 'n';
-                FIn.SkipValue(kMaxValueDepth);
+                if (c == '"') {
+                    FIn.ReadString(FReason, kMaxKeyBytes, nullptr);
+                    info.excludedAs = ExcludedKind(FReason);
+                } else {
+                    FIn.SkipValue(kMaxValueDepth);
+                }
             } else {
                 FIn.SkipValue(kMaxValueDepth);
             }
@@ -353,19 +410,27 @@ private:
             root->TotalDirs = 0;
         } else {
             root = TDirNode::MakeFolder(RootPath(info, true));
+            KeepFolderInfo(*root, info, true);
         }
 
         // The open folders from the top down; nullptr for one that is skipped
-        // (excluded) together with everything in it.
+        // (excluded) together with everything in it. Beside them, the device
+        // each one is on: a folder's "dev" holds below it until another says.
         std::vector<std::unique_ptr<TDirNode>> open;
         open.push_back(std::move(root));
+        std::vector<quint64> devices{info.hasDev ? info.dev : 0};
         for (;;) {
             int c = FIn.SkipSpace();
             if (c == ']') {
                 FIn.Advance();
                 std::unique_ptr<TDirNode> done = std::move(open.back());
                 open.pop_back();
+                devices.pop_back();
                 if (open.empty()) {
+                    // Which name of each hard-linked file carries its bytes, now
+                    // that every name is in; totals already added to `into` (the
+                    // drives of an "(All Drives)" top) are mended with the rest.
+                    CountHardLinksOnce(FLinked, true);
                     if (!FInto)
                         return done;
                     if (!allDrives)
@@ -398,12 +463,16 @@ private:
                     CheckName(info);
                     if (parent && !info.excluded)
                         node = TDirNode::MakeChildFolder(qs::platform::DecodeFileName(info.name));
+                    else if (parent)
+                        parent->AddSkippedEntry(info.excludedAs, info.name);
                 }
                 if (node) {
                     ++FFolders;
                     CountEntry();
+                    KeepFolderInfo(*node, info, underAllDrives);
                 }
                 open.push_back(std::move(node));
+                devices.push_back(info.hasDev ? info.dev : devices.back());
             } else if (c == '{') {
                 ReadInfo(info);
                 if (underAllDrives) {
@@ -412,24 +481,39 @@ private:
                 }
                 CheckName(info);
                 if (parent)
-                    AddFile(*parent, info);
+                    AddFile(*parent, info, devices.back());
             } else {
                 FIn.FailExpected("a folder ('[') or an entry ('{')");
             }
         }
     }
 
-    // Whether an entry that is not a folder goes into the tree, as the disk
-    // scanner would have taken it.
-    static bool Keeps(const TInfo &info)
+    // A folder's own sizes, whether it was read, and the device of a top.
+    static void KeepFolderInfo(TDirNode &node, const TInfo &info, bool top)
     {
-        if (info.excluded || info.readError)
-            return false;
-        // "notreg" marks links, devices, pipes and sockets alike; only links are
-        // left out by the scanner, and only "mode" can tell them apart.
-        if (info.notreg)
-            return info.hasMode && (info.mode & kModeTypeMask) != kModeLink;
-        return true;
+        node.SetOwnSizes(info.asize, info.dsize);
+        if (info.readError)
+            node.SetReadFailed();
+        if (top && info.hasDev)
+            node.SetDevice(info.dev);
+    }
+
+    // An entry that is not a folder goes into the tree as the disk scanner
+    // would have taken it; what the scanner leaves out is kept aside as a
+    // skipped entry. "notreg" marks links, devices, pipes and sockets alike;
+    // only links are left out by the scanner, and only "mode" can tell them
+    // apart.
+    static std::optional<TSkippedKind> SkippedAs(const TInfo &info)
+    {
+        if (info.excluded)
+            return info.excludedAs;
+        if (info.readError)
+            return TSkippedKind::Unreadable;
+        if (info.notreg && !info.hasMode)
+            return TSkippedKind::Special;
+        if (info.notreg && (info.mode & kModeTypeMask) == kModeLink)
+            return TSkippedKind::Link;
+        return std::nullopt;
     }
 
     static FILETIME FileTimeOf(const TInfo &info)
@@ -443,10 +527,29 @@ private:
         return static_cast<quint64>(info.mtime + kSecondsFrom1601To1970) * kTicksPerSecond;
     }
 
-    void AddFile(TDirNode &parent, const TInfo &info)
+    void AddFile(TDirNode &parent, const TInfo &info, quint64 device)
     {
-        if (!Keeps(info))
+        if (const auto skipped = SkippedAs(info)) {
+            const bool sized = *skipped == TSkippedKind::Link || *skipped == TSkippedKind::Special;
+            parent.AddSkippedEntry(*skipped, info.name, sized ? info.asize : 0,
+                                   sized ? info.dsize : 0);
             return;
+        }
+        TFileDetails details;
+        details.Size = info.asize;
+        details.DiskSize = info.dsize;
+        if (info.notreg)
+            details.Type = quint32(info.mode & kModeTypeMask);
+        // A hard link is known by its inode; without one it cannot be matched
+        // with its other names and counts as a file of its own. Marked names
+        // without "nlink" are the form gdu writes: only the names after the
+        // first are marked, and the first carries the bytes.
+        if ((info.hlnkc || info.nlink > 1) && info.hasIno) {
+            details.Links = std::max<quint64>(info.nlink, 2);
+            details.Device = info.hasDev ? info.dev : device;
+            details.Inode = info.ino;
+            details.AtAnotherName = info.nlink == 0;
+        }
         if (info.asize > std::numeric_limits<qint64>::max() - FTotalBytes)
             JsonFail(QStringLiteral("the file sizes add up to more than 2^63 - 1 bytes"),
                      info.start);
@@ -463,7 +566,9 @@ private:
             it = FExts.emplace(std::string(raw), InternExt(ext)).first;
         }
         try {
-            parent.AddLeafBytes(name, info.asize, FileTimeOf(info), it->second);
+            parent.AddLeafBytes(name, details, FileTimeOf(info), it->second);
+            if (details.Links > 1 && !details.AtAnotherName)
+                FLinked.push_back({&parent, quint32(parent.Leaves.size() - 1)});
         } catch (const std::length_error &) {
             JsonFail(QStringLiteral("too many file names in one folder"), info.start);
         } catch (const std::invalid_argument &) {
@@ -492,6 +597,8 @@ private:
     TMemoryBudget FBudget;
     int FSinceCheck = 0;
     std::string FKey;
+    std::string FReason;
+    std::vector<TLeafRef> FLinked; // files with more than one name
     qint64 FTotalBytes = 0;
     qint64 FFiles = 0;
     qint64 FFolders = 1;

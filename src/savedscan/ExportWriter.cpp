@@ -1,11 +1,19 @@
 // Writing a saved scan: format 1.2 with the extended "mtime" of each file, in
-// the layout ncdu itself writes (one entry per line), so ncdu and gdu read it.
+// the layout ncdu itself writes (one entry per line), so ncdu and gdu read it
+// and count what they count of their own scans.
 //
-// The model keeps apparent sizes only, so files carry "asize" and no "dsize"
-// (those tools show the apparent sizes in their apparent-size view). A file
-// without a date, or with one before 1970 (which ncdu cannot read), has no
-// "mtime". Names are written as their bytes, with only the characters that JSON
-// requires escaped, as ncdu does.
+// Files carry "asize" and "dsize" (both sizes, whichever the tree shows), and
+// for a file with several names "ino", "nlink" and "hlnkc", so that each inode
+// counts once; the top folder carries its "dev". Folders carry their own sizes
+// and "read_error" when they could not be read. The entries the tree does not
+// show follow a folder's files: symbolic links and entries of unknown kind as
+// "notreg" entries with their sizes, what the scan left out as "excluded"
+// ("pattern", "otherfs", ...), and entries that could not be examined with
+// "read_error". A file that is not regular has "notreg" and the file-type bits
+// of its "mode" (the permission bits are not kept). A file without a date, or
+// with one before 1970 (which ncdu cannot read), has no "mtime". Names are
+// written as their bytes, with only the characters that JSON requires escaped,
+// as ncdu does.
 #include "ByteStreams.h"
 #include "SavedScan.h"
 #include "platform/FileNames.h"
@@ -80,6 +88,7 @@ public:
             } else {
                 Raw("]");
                 open.pop_back();
+                FDevices.pop_back();
             }
         }
         Raw("]\n");
@@ -98,7 +107,7 @@ private:
         }
     }
 
-    void Number(qint64 value)
+    template <typename T> void Number(T value)
     {
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, value);
@@ -156,13 +165,39 @@ private:
             top || node.HasOwnPath() ? TopName(node) : qs::platform::EncodeFileName(node.Name());
         Raw("[{\"name\":");
         String(std::string_view(name.constData(), static_cast<size_t>(name.size())));
+        Sizes(node.OwnSize(), node.OwnDiskSize());
+        // A folder's device holds for what is below it, as readers take it.
+        quint64 device = FDevices.empty() ? 0 : FDevices.back();
+        if ((top || node.HasOwnPath()) && node.Device() != 0 && node.Device() != device) {
+            device = node.Device();
+            FBuf.append(",\"dev\":");
+            Number(device);
+        }
+        FDevices.push_back(device);
+        if (node.ReadFailed())
+            FBuf.append(",\"read_error\":true");
         Raw("}");
         for (const TFileLeaf &leaf : node.Leaves) {
+            const TFileDetails details = leaf.Details();
             Raw(",\n{\"name\":");
             String(leaf.NameBytes());
-            if (leaf.Size > 0) {
-                FBuf.append(",\"asize\":");
-                Number(leaf.Size);
+            Sizes(details.Size, details.DiskSize);
+            if (!details.IsRegular()) {
+                FBuf.append(",\"notreg\":true");
+                if (details.Type != 0) {
+                    FBuf.append(",\"mode\":");
+                    Number(details.Type);
+                }
+            }
+            if (details.Links > 1) {
+                if (details.Device != device) {
+                    FBuf.append(",\"dev\":");
+                    Number(details.Device);
+                }
+                FBuf.append(",\"ino\":");
+                Number(details.Inode);
+                FBuf.append(",\"hlnkc\":true,\"nlink\":");
+                Number(details.Links);
             }
             if (leaf.ModifiedFT != 0) {
                 const qint64 seconds =
@@ -174,10 +209,61 @@ private:
             }
             FBuf.push_back('}');
         }
+        if (node.HasSkippedEntries())
+            SkippedEntries(node);
+    }
+
+    void Sizes(qint64 size, qint64 diskSize)
+    {
+        if (size > 0) {
+            FBuf.append(",\"asize\":");
+            Number(size);
+        }
+        if (diskSize > 0) {
+            FBuf.append(",\"dsize\":");
+            Number(diskSize);
+        }
+    }
+
+    void SkippedEntries(const TDirNode &node)
+    {
+        static constexpr qint64 kLinkMode = 0120000;
+        for (const TSkippedEntry &e : node.SkippedEntries()) {
+            Raw(",\n{\"name\":");
+            String(e.Name);
+            switch (e.Kind) {
+            case TSkippedKind::Link:
+                Sizes(e.Size, e.DiskSize);
+                FBuf.append(",\"notreg\":true,\"mode\":");
+                Number(kLinkMode);
+                break;
+            case TSkippedKind::Special:
+                Sizes(e.Size, e.DiskSize);
+                FBuf.append(",\"notreg\":true");
+                break;
+            case TSkippedKind::Excluded:
+                FBuf.append(",\"excluded\":\"pattern\"");
+                break;
+            case TSkippedKind::OtherFileSystem:
+                FBuf.append(",\"excluded\":\"otherfs\"");
+                break;
+            case TSkippedKind::KernelFileSystem:
+                FBuf.append(",\"excluded\":\"kernfs\"");
+                break;
+            case TSkippedKind::FirmLink:
+                FBuf.append(",\"excluded\":\"frmlnk\"");
+                break;
+            case TSkippedKind::Unreadable:
+                FBuf.append(",\"read_error\":true");
+                break;
+            }
+            FBuf.push_back('}');
+        }
     }
 
     TByteSink &FSink;
     std::string FBuf;
+    std::vector<quint64> FDevices; // of the open folders
 };
 
 } // namespace

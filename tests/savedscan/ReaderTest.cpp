@@ -25,9 +25,10 @@ std::string Doc(std::string_view entries)
     return std::string("[1,2,{},\n[{\"name\":\"/r\"}") + std::string(entries) + "]]";
 }
 
+// The files and the skipped entries.
 QStringList Files(const TDirNode &root)
 {
-    return TreeListing(root).filter(QRegularExpression(QStringLiteral("^F ")));
+    return TreeListing(root).filter(QRegularExpression(QStringLiteral("^[FS] ")));
 }
 
 ESavedScanError ReadError(const std::string &data)
@@ -83,29 +84,45 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         KeepCase{"PlainFile",
                  R"(,{"name":"a.TXT","asize":5,"dsize":4096,"mtime":1700000000})",
-                 {"F ./a.TXT 5 1700000000 .txt"}},
+                 {"F ./a.TXT 5 1700000000 .txt other=4096"}},
         KeepCase{"NoSizeNoDate", R"(,{"name":"empty"})", {"F ./empty 0 0 "}},
-        KeepCase{"HardLinksCountEveryTime",
-                 R"(,{"name":"h1","asize":7,"ino":5,"hlnkc":true,"nlink":2})"
-                 R"(,{"name":"h2","asize":7,"ino":5,"hlnkc":true,"nlink":2})",
-                 {"F ./h1 7 0 ", "F ./h2 7 0 "}},
-        KeepCase{
-            "LinkByModeIsLeftOut", R"(,{"name":"link","asize":3,"mode":41471,"notreg":true})", {}},
-        KeepCase{
-            "PipeByModeIsKept", R"(,{"name":"fifo","mode":4516,"notreg":true})", {"F ./fifo 0 0 "}},
-        KeepCase{"NotRegularWithoutModeIsLeftOut", R"(,{"name":"l","asize":3,"notreg":true})", {}},
+        KeepCase{"HardLinksCountOnce",
+                 R"(,{"name":"h2","asize":7,"ino":5,"hlnkc":true,"nlink":2})"
+                 R"(,{"name":"h1","asize":7,"ino":5,"hlnkc":true,"nlink":3})",
+                 {"F ./h1 7 0  links=3", "F ./h2 0 0  links=2 counted-elsewhere"}},
+        KeepCase{"HardLinksOfOtherDevicesAreOtherFiles",
+                 R"(,[{"name":"a","dev":7},{"name":"h","asize":7,"ino":5,"nlink":2}])"
+                 R"(,[{"name":"b"},{"name":"h","asize":7,"ino":5,"nlink":2}])",
+                 {"F ./a/h 7 0  links=2", "F ./b/h 7 0  links=2"}},
+        KeepCase{"HardLinksMarkedOnlyAfterTheFirstName", // as gdu writes them
+                 R"(,{"name":"h1","asize":7,"dsize":4096})"
+                 R"(,{"name":"h2","asize":7,"dsize":4096,"ino":5,"hlnkc":true})"
+                 R"(,{"name":"h3","asize":7,"dsize":4096,"ino":5,"hlnkc":true})",
+                 {"F ./h1 7 0  other=4096", "F ./h2 0 0  other=4096 links=2 counted-elsewhere",
+                  "F ./h3 0 0  other=4096 links=2 counted-elsewhere"}},
+        KeepCase{"LinkByModeIsSkipped",
+                 R"(,{"name":"link","asize":3,"mode":41471,"notreg":true})",
+                 {"S ./link link 3 0"}},
+        KeepCase{"PipeByModeIsKept",
+                 R"(,{"name":"fifo","mode":4516,"notreg":true})",
+                 {"F ./fifo 0 0  type=10000"}},
+        KeepCase{"NotRegularWithoutModeIsSkipped",
+                 R"(,{"name":"l","asize":3,"dsize":512,"notreg":true})",
+                 {"S ./l special 3 512"}},
         KeepCase{
             "NotRegularFalseIsKept", R"(,{"name":"f","asize":3,"notreg":false})", {"F ./f 3 0 "}},
-        KeepCase{"ExcludedEntriesAreLeftOut",
+        KeepCase{"ExcludedEntriesAreSkipped",
                  R"(,{"name":"p","asize":1,"excluded":"pattern"})"
                  R"(,{"name":"proc","excluded":"kernfs"})"
                  R"(,[{"name":"mnt","excluded":"otherfs"},{"name":"x","asize":9}])"
+                 R"(,{"name":"old","excluded":true},{"name":"fl","excluded":"frmlnk"})"
                  R"(,{"name":"kept","asize":2,"excluded":false})",
-                 {"F ./kept 2 0 "}},
-        KeepCase{"UnreadableFileIsLeftOutUnreadableFolderKept",
+                 {"F ./kept 2 0 ", "S ./fl frmlnk 0 0", "S ./mnt otherfs 0 0",
+                  "S ./old excluded 0 0", "S ./p excluded 0 0", "S ./proc kernfs 0 0"}},
+        KeepCase{"UnreadableFileIsSkippedUnreadableFolderKept",
                  R"(,{"name":"bad","read_error":true})"
                  R"(,[{"name":"d","read_error":true},{"name":"in","asize":4}])",
-                 {"F ./d/in 4 0 "}},
+                 {"F ./d/in 4 0 ", "S ./bad unreadable 0 0"}},
         KeepCase{"UnknownKeysAreSkipped",
                  R"(,{"future":{"a":[1,2.5e3,{"b":null}],"c":"\"]}"},"name":"u","asize":1,)"
                  R"("huge":123456789012345678901234567890})",
@@ -152,12 +169,12 @@ TEST(ReadSavedScan, TreeTotalsPathsAndMetadata)
     EXPECT_EQ(scan.Info.Timestamp, 1797138465);
     EXPECT_EQ(scan.Root->FullPath(), QStringLiteral("/top/dir"));
     EXPECT_EQ(scan.Root->Name(), QStringLiteral("dir"));
-    EXPECT_EQ(
-        TreeListing(*scan.Root),
-        (QStringList{"D . size=16 files=3 dirs=4 exts=2", "D ./sub size=5 files=1 dirs=2 exts=1",
-                     "D ./sub/empty size=0 files=0 dirs=1 exts=0",
-                     "D ./sub2 size=1 files=1 dirs=1 exts=1", "F ./a.c 10 0 .c",
-                     "F ./sub/b.C 5 0 .c", "F ./sub2/c 1 0 "}));
+    EXPECT_EQ(TreeListing(*scan.Root),
+              (QStringList{"D . size=16 files=3 dirs=4 exts=2 own=4096/0",
+                           "D ./sub size=5 files=1 dirs=2 exts=1",
+                           "D ./sub/empty size=0 files=0 dirs=1 exts=0",
+                           "D ./sub2 size=1 files=1 dirs=1 exts=1", "F ./a.c 10 0 .c",
+                           "F ./sub/b.C 5 0 .c", "F ./sub2/c 1 0 "}));
     const TDirNode &empty = *scan.Root->Children[0]->Children[0];
     EXPECT_EQ(empty.FullPath(), QStringLiteral("/top/dir/sub/empty"));
     EXPECT_EQ(scan.Root->Children[1]->Leaves[0].FullPath(), QStringLiteral("/top/dir/sub2/c"));

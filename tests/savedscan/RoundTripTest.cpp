@@ -41,6 +41,11 @@ void MakeOddTree(const TempTree &t)
     t.File("d1/d2/d3/deep.tar.gz", 123456789);
     t.File("d1/empty", 0);
     t.Dir("emptydir");
+    // What the tree keeps besides: sizes on disk, hard links, links and a pipe.
+    t.FilledFile("d1/filled", 5000);
+    ::link(t.Bytes("d1/filled").constData(), t.Bytes("hard").constData());
+    t.Link("d1", "link");
+    ::mkfifo(t.Bytes("fifo").constData(), 0600);
 }
 
 std::unique_ptr<TDirNode> Scan(const QString &path)
@@ -76,6 +81,66 @@ TEST(WriteSavedScan, WritesTheLayoutNcduWrites)
               "{\"name\":\"old\",\"asize\":1},\n"
               "[{\"name\":\"sub\"},\n"
               "{\"name\":\"b\"}]]]\n");
+}
+
+// Both sizes, hard links, a folder's own sizes, device and read error, a pipe
+// and the entries the tree leaves out, each in the form ncdu writes it.
+TEST(WriteSavedScan, WritesWhatTheTreeKeepsBesidesNamesAndSizes)
+{
+    auto root = TDirNode::MakeFolder(QStringLiteral("/t"));
+    root->SetOwnSizes(4096, 4096);
+    root->SetDevice(2049);
+    auto sub = TDirNode::MakeChildFolder(QStringLiteral("sub"));
+    sub->SetOwnSizes(6, 0);
+    sub->SetReadFailed();
+    TFileDetails linked;
+    linked.Size = 10000;
+    linked.DiskSize = 12288;
+    linked.Links = 2;
+    linked.Device = 2049;
+    linked.Inode = 77;
+    root->AddLeaf(QStringLiteral("a"), linked);
+    linked.Device = 2050; // another device than the top's
+    root->AddLeaf(QStringLiteral("b"), linked);
+    TFileDetails pipe;
+    pipe.Type = 0010000;
+    root->AddLeaf(QStringLiteral("p"), pipe);
+    TFileDetails sparse;
+    sparse.Size = 1 << 20;
+    root->AddLeaf(QStringLiteral("s"), sparse);
+    root->AddSkippedEntry(TSkippedKind::Link, "l", 3, 0);
+    root->AddSkippedEntry(TSkippedKind::Special, "q", 1, 512);
+    root->AddSkippedEntry(TSkippedKind::Excluded, "x.sys");
+    root->AddSkippedEntry(TSkippedKind::OtherFileSystem, "mnt");
+    root->AddSkippedEntry(TSkippedKind::KernelFileSystem, "proc");
+    root->AddSkippedEntry(TSkippedKind::FirmLink, "fl");
+    root->AddSkippedEntry(TSkippedKind::Unreadable, "u");
+    root->AddChild(std::move(sub));
+
+    const std::string out = WriteSavedScanToMemory(*root, {});
+    EXPECT_EQ(out.substr(out.find("},\n") + 3),
+              "[{\"name\":\"/t\",\"asize\":4096,\"dsize\":4096,\"dev\":2049},\n"
+              "{\"name\":\"a\",\"asize\":10000,\"dsize\":12288,\"ino\":77,\"hlnkc\":true,"
+              "\"nlink\":2},\n"
+              "{\"name\":\"b\",\"asize\":10000,\"dsize\":12288,\"dev\":2050,\"ino\":77,"
+              "\"hlnkc\":true,\"nlink\":2},\n"
+              "{\"name\":\"p\",\"notreg\":true,\"mode\":4096},\n"
+              "{\"name\":\"s\",\"asize\":1048576},\n"
+              "{\"name\":\"l\",\"asize\":3,\"notreg\":true,\"mode\":40960},\n"
+              "{\"name\":\"q\",\"asize\":1,\"dsize\":512,\"notreg\":true},\n"
+              "{\"name\":\"x.sys\",\"excluded\":\"pattern\"},\n"
+              "{\"name\":\"mnt\",\"excluded\":\"otherfs\"},\n"
+              "{\"name\":\"proc\",\"excluded\":\"kernfs\"},\n"
+              "{\"name\":\"fl\",\"excluded\":\"frmlnk\"},\n"
+              "{\"name\":\"u\",\"read_error\":true},\n"
+              "[{\"name\":\"sub\",\"asize\":6,\"read_error\":true}]]]\n");
+
+    // Read back, the two names of inode 77 are two files: they lie on two devices.
+    const TSavedScan read = ReadSavedScanFromMemory(out);
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(TreeListing(*read.Root), TreeListing(*root));
+    EXPECT_EQ(read.Root->Device(), 2049u);
+    EXPECT_EQ(read.Root->TotalSize, 2 * 10000 + (1 << 20));
 }
 
 TEST(SavedScanRoundTrip, AScanComesBackAsItWasScanned)
