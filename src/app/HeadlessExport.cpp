@@ -142,6 +142,12 @@ int RunExport(const TCommandLine &command, std::FILE *err)
         return fail(1, e.Text());
     }
     progress.Clear();
+    // Marked in the file as well ("read_error"); the export itself succeeded.
+    if (const qint64 unreadable = CountUnreadableFolders(*root); unreadable > 0) {
+        Print(err, unreadable == 1 ? QStringLiteral("quiltspan: 1 folder could not be read\n")
+                                   : QStringLiteral("quiltspan: %1 folders could not be read\n")
+                                         .arg(locale.toString(unreadable)));
+    }
     if (progress.On()) {
         Print(err,
               QStringLiteral("%1 files, %2 folders, %3 bytes: written to %4")
