@@ -277,12 +277,12 @@ bool TFolderHandle::ReadListing(TFolderListing &out, std::vector<char> &buffer,
                     e.Kind = st.st_dev == FDev ? TEntryKind::Folder : TEntryKind::MountPoint;
                 } else {
                     e.Kind = TEntryKind::File;
-                    e.Type = st.st_mode & S_IFMT;
+                    e.TypeBits = quint8((st.st_mode & S_IFMT) >> 12);
                     e.Size = st.st_size;
                     e.DiskSize = DiskSizeOf(st);
                     e.Modified = ModifiedOf(st);
                     e.Inode = st.st_ino;
-                    e.Links = st.st_nlink;
+                    e.Links = quint32(std::min<nlink_t>(st.st_nlink, 0xFFFFFFFF));
                 }
             }
             e.NameOffset = static_cast<quint32>(out.Names.size());

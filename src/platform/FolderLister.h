@@ -35,12 +35,14 @@ struct TFolderEntry
     quint32 NameOffset = 0; // into TFolderListing::Names
     quint16 NameLength = 0;
     TEntryKind Kind = TEntryKind::File;
-    quint32 Type = 0;      // the file-type bits of st_mode; files
+    quint8 TypeBits = 0;   // files: the file-type bits of st_mode (0170000), shifted down 12
+    quint32 Links = 1;     // files: names of the inode (st_nlink, held at 2^32-1)
     qint64 Size = 0;       // apparent size (st_size); files and links
     qint64 DiskSize = 0;   // st_blocks x 512; files and links
     FILETIME Modified = 0; // last-write time
     quint64 Inode = 0;     // files
-    quint64 Links = 1;     // names of the inode (st_nlink); files
+
+    quint32 Type() const { return quint32(TypeBits) << 12; }
 };
 
 // The entries of one folder in listing order, "." and ".." left out.

@@ -35,6 +35,9 @@ namespace {
 constexpr size_t kBottomOpen = 8;
 constexpr size_t kTopOpen = 24;
 
+// Entries of a listing that a frame keeps room for when it moves on.
+constexpr size_t kKeptListing = 1024;
+
 // An idle thread looks for work again this often.
 constexpr auto kIdlePoll = std::chrono::microseconds(100);
 
@@ -384,6 +387,10 @@ private:
         }
         f.handle.Close();
         f.node = nullptr;
+        // A frame would otherwise keep the largest listing it ever held, at
+        // every depth of every walker.
+        if (f.listing.Entries.capacity() > kKeptListing)
+            f.listing = {};
         --Top;
         LowHint = std::min(LowHint, Top);
     }
@@ -416,7 +423,7 @@ private:
         Bytes = SaturatingAdd(Bytes, size);
         // Each inode once, as the drive's used bytes count it: a share for each name.
         Allocated =
-            SaturatingAdd(Allocated, entry.DiskSize / qint64(std::max<quint64>(1, entry.Links)));
+            SaturatingAdd(Allocated, entry.DiskSize / qint64(std::max<quint32>(1, entry.Links)));
         if (IsExcluded(name, f, size, entry.Modified)) {
             SkipLater(f.node, TSkippedKind::Excluded, name);
             return;
@@ -440,7 +447,7 @@ private:
         TFileDetails d;
         d.Size = entry.Size;
         d.DiskSize = entry.DiskSize;
-        d.Type = entry.Type;
+        d.Type = entry.Type();
         d.Links = entry.Links;
         if (entry.Links > 1) {
             d.Device = device;

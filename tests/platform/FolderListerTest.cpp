@@ -129,7 +129,7 @@ TEST(FolderHandle, EntriesCarryBothSizesLinksAndTypes)
     EXPECT_EQ(sparse->DiskSize, DiskSizeOf(t.Bytes("sparse")));
     EXPECT_LT(sparse->DiskSize, 1 << 20);
     EXPECT_EQ(sparse->Links, 1u);
-    EXPECT_EQ(sparse->Type, quint32(S_IFREG));
+    EXPECT_EQ(sparse->Type(), quint32(S_IFREG));
     EXPECT_EQ(data->Size, 10000);
     EXPECT_EQ(data->DiskSize, DiskSizeOf(t.Bytes("data")));
     EXPECT_GE(data->DiskSize, 10000);
@@ -141,7 +141,7 @@ TEST(FolderHandle, EntriesCarryBothSizesLinksAndTypes)
     EXPECT_EQ(link->Size, 23);
     EXPECT_EQ(link->DiskSize, DiskSizeOf(t.Bytes("link")));
     EXPECT_EQ(fifo->Kind, TEntryKind::File);
-    EXPECT_EQ(fifo->Type, quint32(S_IFIFO));
+    EXPECT_EQ(fifo->Type(), quint32(S_IFIFO));
     EXPECT_EQ(KindOf(listing, "sub"), TEntryKind::Folder);
 
     qint64 size = -1, diskSize = -1;
