@@ -137,8 +137,13 @@ bool BuildDuplicateGroups(const std::vector<TFileLeaf *> &files, TDuplicates &ou
             continue;
         }
         byName.clear();
-        for (size_t c = sizeBegin; c < sizeEnd; ++c)
-            byName.push_back(TByName{UpperNameHash(*files[indexAt(c)]), indexAt(c)});
+        for (size_t c = sizeBegin; c < sizeEnd; ++c) {
+            // A hard link whose bytes another name carries is that file again:
+            // deleting it frees nothing, so only the carrying name takes part.
+            const TFileLeaf &leaf = *files[indexAt(c)];
+            if (!leaf.CountedAtAnotherName())
+                byName.push_back(TByName{UpperNameHash(leaf), indexAt(c)});
+        }
         sizeBegin = sizeEnd;
         std::sort(byName.begin(), byName.end(), [](const TByName &a, const TByName &b) {
             return a.NameHash != b.NameHash ? a.NameHash < b.NameHash : a.Index < b.Index;

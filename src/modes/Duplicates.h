@@ -1,6 +1,8 @@
 // Grouping of duplicate files: files that share a name (regardless of letter
-// case) and a size. A pure function over the flat file list, so it runs and is
-// tested without any widget; the "Duplicates" mode shows what it finds.
+// case) and a size. Of the names of one hard-linked file only the one that
+// carries its bytes takes part, so a group never holds one file twice. A pure
+// function over the flat file list, so it runs and is tested without any
+// widget; the "Duplicates" mode shows what it finds.
 #pragma once
 
 #include "scan/ScanModel.h"
