@@ -11,6 +11,7 @@
 #include "widgets/ExpandAllGuard.h"
 #include "widgets/ExtStatRow.h"
 #include "widgets/Formatting.h"
+#include "widgets/HardLinks.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
 #include "widgets/SortableItem.h"
@@ -152,7 +153,7 @@ TSelectionInfo TFilesInFoldersMode::SelectionInfo() const
         return info;
     if (const TFileLeaf *leaf = NodeFile(nodes.front())) {
         info.Path = leaf->FullPath();
-        info.SizeText = FormatBytes(leaf->Size);
+        info.SizeText = FormatBytes(OwnSize(*leaf));
     } else if (const TDirNode *dir = NodeFolder(nodes.front())) {
         info.Path = dir->FullPath();
         info.SizeText = FormatBytes(dir->TotalSize);
@@ -215,9 +216,15 @@ QTreeWidgetItem *TFilesInFoldersMode::MakeDirNode(const TDirNode *dir)
 QTreeWidgetItem *TFilesInFoldersMode::MakeFileNode(const TFileLeaf *leaf)
 {
     const QString name = leaf->Name();
-    QTreeWidgetItem *node = MakeNode(name, leaf->Size);
+    // A hard link shows what the file holds, though it may weigh 0.
+    QTreeWidgetItem *node = MakeNode(name, OwnSize(*leaf));
     SetFileNode(node, leaf);
-    node->setIcon(0, FIcons.FileIcon(name));
+    if (leaf->IsHardLink()) {
+        node->setIcon(0, WithHardLinkMark(FIcons.FileIcon(name)));
+        node->setToolTip(0, HardLinkNote(*leaf));
+    } else {
+        node->setIcon(0, FIcons.FileIcon(name));
+    }
     return node;
 }
 

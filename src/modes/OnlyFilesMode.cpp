@@ -12,6 +12,7 @@
 #include "widgets/ColumnFit.h"
 #include "widgets/ExtStatRow.h"
 #include "widgets/Formatting.h"
+#include "widgets/HardLinks.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ModePage.h"
 #include "widgets/SortableItem.h"
@@ -139,7 +140,8 @@ public:
             case TOnlyFilesMode::colPath:
                 return TOnlyFilesMode::FolderOfPath(leaf->FullPath());
             case TOnlyFilesMode::colSize:
-                return FormatBytes(leaf->Size);
+                // A hard link shows what the file holds, though it may weigh 0.
+                return FormatBytes(OwnSize(*leaf));
             case TOnlyFilesMode::colPercent:
                 return FormatPercent(leaf->Size, FTotalBytes);
             case TOnlyFilesMode::colModified:
@@ -165,9 +167,16 @@ public:
                 break;
             }
         } else if (role == Qt::DecorationRole && column == TOnlyFilesMode::colName) {
-            if (FIcon.isNull())
+            if (FIcon.isNull()) {
                 FIcon = FIcons.GetSysIconIndex(leaf->Name(), false);
+                if (leaf->IsHardLink())
+                    FIcon = WithHardLinkMark(FIcon);
+            }
             return FIcon;
+        } else if (role == Qt::ToolTipRole && column == TOnlyFilesMode::colName) {
+            const QString note = HardLinkNote(*leaf);
+            if (!note.isEmpty())
+                return note;
         }
         return QTreeWidgetItem::data(column, role);
     }

@@ -26,15 +26,13 @@ TranslationState &State()
 
 const QString kSettingName = QStringLiteral("CurrentLanguage");
 
-// The per-user key "\Software\<application title>": on Linux the file
-// <application title>.conf in the XDG configuration folder.
+} // namespace
+
 QSettings UserSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope,
                      QCoreApplication::applicationName());
 }
-
-} // namespace
 
 QStringList SplitTranslationLines(const QByteArray &bytes)
 {

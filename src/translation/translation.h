@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -76,6 +77,10 @@ QStringList SplitTranslationLines(const QByteArray &bytes);
 // The table of the file's lines, or nothing when line 0 is not a number or the
 // lines do not reach the language codes.
 std::optional<TTranslationTable> ParseTranslationTable(const QStringList &lines);
+
+// The per-user settings: the key "\Software\<application title>", on Linux the
+// file <application title>.conf in the XDG configuration folder.
+QSettings UserSettings();
 
 // The per-user setting "CurrentLanguage" under the application title; nothing when
 // it is missing or not a string.

@@ -298,8 +298,10 @@ void TfrmMain::CreateStatusBar()
     pb->setTextVisible(false);
     lblScanRate = Named(new QLabel(panStatus), "lblScanRate");
     lblScanRate->hide();
+    lblSizes = Named(new QLabel(panStatus), "lblSizes");
     layout->addWidget(lblStatus, 1);
     layout->addWidget(lblScanRate);
+    layout->addWidget(lblSizes);
     layout->addWidget(pb);
 }
 

@@ -151,6 +151,11 @@ public:
     QMenu *Help1 = nullptr;
     QMenu *Mode1 = nullptr;
     QMenu *mmLanguage = nullptr;
+    // View > Sizes (MainFormSizes.cpp).
+    QMenu *Sizes1 = nullptr;
+    QAction *ApparentSize1 = nullptr;
+    QAction *SizeOnDisk1 = nullptr;
+    QAction *CountHardLinks1 = nullptr;
     QAction *OpenSavedScan1 = nullptr;
     QAction *SaveScanAs1 = nullptr;
     QAction *Open1 = nullptr;
@@ -202,6 +207,8 @@ public:
     QLabel *lblStatus = nullptr;
     // While a scan runs: the time it has taken and the files it reads a second.
     QLabel *lblScanRate = nullptr;
+    // Which size the views show.
+    QLabel *lblSizes = nullptr;
     QProgressBar *pb = nullptr;
 
     // The page control; its pages are the modes' pages, in table order.
@@ -288,6 +295,12 @@ private:
     bool SaveScanAs(const QString &path);
     bool Saving() const { return FSaveThread.joinable(); }
 
+    // The Sizes menu (MainFormSizes.cpp): made with the View menu from the
+    // saved choice; a change is saved and shown again on the same tree.
+    void CreateSizesMenu();
+    void ShowSizeChoice();
+    void SizesEntryClick();
+
     // Language menu, About box and links (MainFormMenu.cpp).
     void BuildLanguageMenu();
     void SaveCurrentLanguage();
@@ -349,6 +362,8 @@ private:
     FolderPicker FFolderPicker;
     FilePicker FFilePicker;
     TResultOrigin FOrigin;
+    // What every result's sizes show; applied as the pipeline shapes the tree.
+    TSizeChoice FSizeChoice;
     DriveLister FDriveLister;
     UsedBytesReader FUsedBytes;
     QStringList FRecentFolders;

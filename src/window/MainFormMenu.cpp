@@ -81,6 +81,7 @@ void TfrmMain::CreateMenu()
     ShowToolbar1 = AddEntry(View1, "ShowToolbar1");
     ShowToolbar1->setCheckable(true);
     ShowToolbar1->setChecked(true);
+    CreateSizesMenu();
     View1->addSeparator();
     mmLanguage = View1->addMenu(QString());
     mmLanguage->setObjectName(QStringLiteral("mmLanguage"));

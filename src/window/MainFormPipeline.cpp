@@ -148,7 +148,8 @@ void TfrmMain::FlattenAllFilesFromRoot(std::unique_ptr<TDirNode> root)
     TFileList files;
     TExtStats exts;
     if (root)
-        RunOffThread([&] {
+        RunOffThread([&, choice = FSizeChoice] {
+            ApplySizeChoice(*root, choice);
             SortTreeBySize(*root);
             files = FilesBySize(*root);
             exts = root->ExtStats();

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -167,6 +168,8 @@ void TfrmMain::SaveFinished(const QString &path, const QString &error)
 void TfrmMain::UpdateResultOrigin()
 {
     SaveScanAs1->setEnabled(btnScan->isEnabled() && FResult.FRoot != nullptr && !Saving());
+    // A size change rewrites the tree's sizes: not while a save reads them.
+    Sizes1->setEnabled(btnScan->isEnabled() && !Saving());
     const bool removable = !ResultFromSavedScan() && !Saving();
     RemovetoRecycleBin1->setEnabled(removable);
     RemoveCompletely1->setEnabled(removable);

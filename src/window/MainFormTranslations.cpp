@@ -37,6 +37,11 @@ void TfrmMain::ApplyTranslations()
     Mode1->setTitle(Translate(u"Mode"));
     mmLanguage->setTitle(Translate(u"Language"));
     ShowToolbar1->setText(Translate(u"Show Toolbar"));
+    Sizes1->setTitle(Translate(u"Sizes"));
+    ApparentSize1->setText(Translate(u"Apparent size"));
+    SizeOnDisk1->setText(Translate(u"Size on disk"));
+    CountHardLinks1->setText(Translate(u"Count hard links at every name"));
+    ShowSizeChoice();
     utorial1->setText(Translate(u"Tutorial"));
     ContactUs1->setText(Translate(u"Contact Us"));
     VisitWebsite1->setText(Translate(u"Visit Website"));

@@ -89,7 +89,10 @@ TEST_F(Frame, OpensWithTheCaptionsAndValuesOfAFreshStart)
         titles.append(WithoutAccessKey(menu->text()));
     EXPECT_EQ(titles, (QStringList{"File", "Run", "View", "Help"}));
     EXPECT_EQ(EntryTexts(f.Run1), (QStringList{"Scan", "Stop"}));
-    EXPECT_EQ(EntryTexts(f.View1), (QStringList{"Mode", "-", "Show Toolbar", "-", "Language"}));
+    EXPECT_EQ(EntryTexts(f.View1),
+              (QStringList{"Mode", "-", "Show Toolbar", "Sizes", "-", "Language"}));
+    EXPECT_EQ(EntryTexts(f.Sizes1), (QStringList{"Apparent size", "Size on disk", "-",
+                                                 "Count hard links at every name"}));
     EXPECT_EQ(EntryTexts(f.Mode1),
               (QStringList{"Files in Folders", "Only Files", "Only Folders", "Duplicates"}));
     EXPECT_EQ(EntryTexts(f.Help1),

@@ -94,7 +94,7 @@ void ExpectAllBracketed(const TfrmMain &f)
 {
     const auto captions = Captions(f);
     EXPECT_EQ(captions.size(),
-              76u); // 26 menu captions, 10 hints, 4 tabs, 13 captions and units, 23 columns
+              80u); // 30 menu captions, 10 hints, 4 tabs, 13 captions and units, 23 columns
     for (const auto &[where, text] : captions) {
         EXPECT_TRUE(text.startsWith(u'[') && text.endsWith(u']'))
             << where.toStdString() << ": " << text.toStdString();
