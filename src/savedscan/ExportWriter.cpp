@@ -4,8 +4,9 @@
 //
 // Files carry "asize" and "dsize" (both sizes, whichever the tree shows), and
 // for a file with several names "ino", "nlink" and "hlnkc", so that each inode
-// counts once; the top folder carries its "dev". Folders carry their own sizes
-// and "read_error" when they could not be read. The entries the tree does not
+// counts once ("nlink" left out where no name in the tree carries the bytes,
+// the form gdu writes); the top folder carries its "dev". Folders carry their
+// own sizes and "read_error" when they could not be read. The entries the tree does not
 // show follow a folder's files: symbolic links and entries of unknown kind as
 // "notreg" entries with their sizes, what the scan left out as "excluded"
 // ("pattern", "otherfs", ...), and entries that could not be examined with
@@ -20,6 +21,8 @@
 
 #include <QStringList>
 #include <charconv>
+#include <set>
+#include <utility>
 
 #ifndef QS_VERSION
 #define QS_VERSION "0"
@@ -68,6 +71,7 @@ public:
             Number(info.Timestamp);
         }
         Raw("},\n");
+        FindCarriedInodes(root);
 
         // Depth-first without recursion: each open folder and its next child.
         struct Frame
@@ -157,6 +161,25 @@ private:
         FBuf.push_back('"');
     }
 
+    // The hard-linked files of which one name in the tree carries the bytes. A
+    // tree read from gdu's form has none for its marked names: its first name
+    // is not marked at all, and the marked ones are written back that way.
+    void FindCarriedInodes(const TDirNode &root)
+    {
+        std::vector<const TDirNode *> stack{&root};
+        while (!stack.empty()) {
+            const TDirNode *node = stack.back();
+            stack.pop_back();
+            for (const TFileLeaf &leaf : node->Leaves) {
+                const TFileDetails details = leaf.Details();
+                if (details.Links > 1 && !leaf.CountedAtAnotherName())
+                    FCarried.emplace(details.Device, details.Inode);
+            }
+            for (const auto &child : node->Children)
+                stack.push_back(child.get());
+        }
+    }
+
     void OpenFolder(const TDirNode &node, bool top)
     {
         // The top folder is named by its full path; so is a folder whose path is
@@ -196,8 +219,11 @@ private:
                 }
                 FBuf.append(",\"ino\":");
                 Number(details.Inode);
-                FBuf.append(",\"hlnkc\":true,\"nlink\":");
-                Number(details.Links);
+                FBuf.append(",\"hlnkc\":true");
+                if (FCarried.count({details.Device, details.Inode}) != 0) {
+                    FBuf.append(",\"nlink\":");
+                    Number(details.Links);
+                }
             }
             if (leaf.ModifiedFT != 0) {
                 const qint64 seconds =
@@ -263,7 +289,8 @@ private:
 
     TByteSink &FSink;
     std::string FBuf;
-    std::vector<quint64> FDevices; // of the open folders
+    std::vector<quint64> FDevices;                  // of the open folders
+    std::set<std::pair<quint64, quint64>> FCarried; // device and inode
 };
 
 } // namespace

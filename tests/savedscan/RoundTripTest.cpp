@@ -43,7 +43,7 @@ void MakeOddTree(const TempTree &t)
     t.Dir("emptydir");
     // What the tree keeps besides: sizes on disk, hard links, links and a pipe.
     t.FilledFile("d1/filled", 5000);
-    ::link(t.Bytes("d1/filled").constData(), t.Bytes("hard").constData());
+    ASSERT_EQ(::link(t.Bytes("d1/filled").constData(), t.Bytes("hard").constData()), 0);
     t.Link("d1", "link");
     ::mkfifo(t.Bytes("fifo").constData(), 0600);
 }
@@ -171,6 +171,25 @@ TEST(SavedScanRoundTrip, AScanComesBackAsItWasScanned)
         EXPECT_EQ(WriteSavedScanToMemory(*read.Root, read.Info),
                   WriteSavedScanToMemory(*scanned, info));
     }
+}
+
+TEST(SavedScanRoundTrip, HardLinksMarkedAsGduMarksThemKeepTheirWeights)
+{
+    // gdu marks the names after the first, without "nlink"; a lone marked name
+    // has its bytes carried by a name the file does not hold.
+    const std::string gdu = R"([1,2,{},[{"name":"/t"},{"name":"h1","asize":7},)"
+                            R"({"name":"h2","asize":7,"ino":5,"hlnkc":true},)"
+                            R"([{"name":"sub"},{"name":"h3","asize":7,"ino":5,"hlnkc":true},)"
+                            R"({"name":"lone","asize":11,"ino":9,"hlnkc":true}]]])";
+    const TSavedScan read = ReadSavedScanFromMemory(gdu);
+    ASSERT_TRUE(read.Root);
+    EXPECT_EQ(read.Root->TotalSize, 7);
+    const std::string written = WriteSavedScanToMemory(*read.Root, read.Info);
+    const TSavedScan again = ReadSavedScanFromMemory(written);
+    ASSERT_TRUE(again.Root);
+    EXPECT_EQ(TreeListing(*again.Root), TreeListing(*read.Root));
+    EXPECT_EQ(again.Root->TotalSize, 7);
+    EXPECT_EQ(WriteSavedScanToMemory(*again.Root, again.Info), written);
 }
 
 TEST(SavedScanRoundTrip, AllDrivesKeepsItsShape)
