@@ -509,7 +509,9 @@ private:
             return info.excludedAs;
         if (info.readError)
             return TSkippedKind::Unreadable;
-        if (info.notreg && !info.hasMode)
+        // Without a file type (no "mode", or one whose type bits are 0) it is
+        // only known not to be a regular file.
+        if (info.notreg && (!info.hasMode || (info.mode & kModeTypeMask) == 0))
             return TSkippedKind::Special;
         if (info.notreg && (info.mode & kModeTypeMask) == kModeLink)
             return TSkippedKind::Link;

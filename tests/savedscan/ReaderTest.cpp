@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"NotRegularWithoutModeIsSkipped",
                  R"(,{"name":"l","asize":3,"dsize":512,"notreg":true})",
                  {"S ./l special 3 512"}},
+        KeepCase{"NotRegularWithATypelessModeIsSkipped",
+                 R"(,{"name":"l","asize":3,"mode":2258,"notreg":true})",
+                 {"S ./l special 3 0"}},
         KeepCase{
             "NotRegularFalseIsKept", R"(,{"name":"f","asize":3,"notreg":false})", {"F ./f 3 0 "}},
         KeepCase{"ExcludedEntriesAreSkipped",
