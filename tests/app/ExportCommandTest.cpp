@@ -4,6 +4,7 @@
 #include "ProgramRun.h"
 #include "TempTree.h"
 #include "TreeListing.h"
+#include "UnreadableFolders.h"
 #include "scan/DiskScanner.h"
 
 #include <QDir>
@@ -98,6 +99,35 @@ TEST(ExportCommand, ScansWithTheFiltersAndLoadsNoGuiLibrary)
     EXPECT_EQ(TreeListing(*read.Root), TreeListing(*scanned));
     EXPECT_GT(read.Info.Timestamp, 1700000000);
     EXPECT_TRUE(r.err.isEmpty() || !r.err.contains("\r")); // no progress line into a pipe
+}
+
+TEST(ExportCommand, FoldersThatCannotBeReadAreCountedOnStderrAndMarkedInTheFile)
+{
+    TempTree t, out;
+    t.File("open/a.txt", 10);
+    t.File("locked1/x", 10);
+    t.File("open/locked2/y", 10);
+    for (const char *locked : {"locked1", "open/locked2"})
+        ASSERT_EQ(::chmod(t.Bytes(locked).constData(), 0), 0);
+    const QString file = out.Path() + QStringLiteral("/scan.json");
+    // Run so that it cannot read them, also as root.
+    const QStringList command = qs::test::WithoutAccessOverride(
+        QStringLiteral(QS_PROGRAM), {QStringLiteral("--export"), file, t.Path()});
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(command.first(), command.mid(1));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    for (const char *locked : {"locked1", "open/locked2"})
+        ::chmod(t.Bytes(locked).constData(), 0755);
+
+    // The export itself succeeded; the count comes at the end, the marks in the file.
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), "quiltspan: 2 folders could not be read\n");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count("\"read_error\":true"), 2);
 }
 
 TEST(ExportCommand, DashWritesToTheStandardOutput)
