@@ -144,9 +144,11 @@ int RunExport(const TCommandLine &command, std::FILE *err)
     progress.Clear();
     // Marked in the file as well ("read_error"); the export itself succeeded.
     if (const qint64 unreadable = CountUnreadableFolders(*root); unreadable > 0) {
-        Print(err, unreadable == 1 ? QStringLiteral("quiltspan: 1 folder could not be read\n")
-                                   : QStringLiteral("quiltspan: %1 folders could not be read\n")
-                                         .arg(locale.toString(unreadable)));
+        Print(err,
+              unreadable == 1 ? QStringLiteral("quiltspan: 1 folder could not be read")
+                              : QStringLiteral("quiltspan: %1 folders could not be read")
+                                    .arg(locale.toString(unreadable)),
+              "", "\n");
     }
     if (progress.On()) {
         Print(err,

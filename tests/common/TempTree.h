@@ -105,6 +105,7 @@ public:
             ::pclose(out);
         }
         return total;
+    }
     // A file whose bytes are all written, so that it takes blocks on disk.
     void FilledFile(const QByteArray &rel, qint64 size) const
     {

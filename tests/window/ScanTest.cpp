@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -270,7 +271,16 @@ TEST_F(ScanFixture, AllDrivesBarMeasuresAllocatedBytesEachFileOnce)
     ASSERT_EQ(::link(c.Bytes("data.bin").constData(), c.Bytes("data3.bin").constData()), 0);
     TempTree d;
     d.Written("other.bin", 512 * 1024);
-    const qint64 used = c.Allocated() + d.Allocated();
+    // What each drive's walk meets on disk, as du counts it: folders too, a
+    // file of several names once.
+    const auto du = [](const TempTree &t) {
+        QProcess p;
+        p.start(QStringLiteral("du"), {QStringLiteral("-sB1"), t.Path()});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).section(u'\t', 0, 0).toLongLong();
+    };
+    const qint64 cUsed = du(c);
+    const qint64 used = cUsed + du(d);
     ASSERT_GT(used, 0);
     frame->SetDriveLister(
         [&] {
@@ -286,13 +296,14 @@ TEST_F(ScanFixture, AllDrivesBarMeasuresAllocatedBytesEachFileOnce)
     EXPECT_EQ(frame->pb->value(), 0);
     ASSERT_TRUE(WaitHeld());
     // Held after the first drive: half way, not full.
-    const int half = int(1000 * c.Allocated() / used);
+    const int half = int(1000 * cUsed / used);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->pb->value() > 0; }, 2000));
     EXPECT_NEAR(frame->pb->value(), half, 2);
     EXPECT_LT(frame->pb->value(), 700);
     gate->Open();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(frame->Result().FRoot->TotalSize, (qint64(1) << 30) + 4 * 512 * 1024);
+    // The file of three names counts once.
+    EXPECT_EQ(frame->Result().FRoot->TotalSize, (qint64(1) << 30) + 2 * 512 * 1024);
 }
 
 TEST_F(ScanFixture, CancelDuringTheSecondDriveDropsBothDrives)
