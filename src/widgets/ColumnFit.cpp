@@ -66,8 +66,8 @@ std::vector<int> ContentWidths(const QTreeWidget *view)
 } // namespace
 
 TColumnFit::TColumnFit(QTreeWidget *view, int flexColumn, bool noSidewaysScroll, TRest rest)
-    : QObject(view), FView(view), FFlexColumn(flexColumn), FNoSidewaysScroll(noSidewaysScroll),
-      FRest(rest)
+    : QObject(view), FView(view), FViewport(view->viewport()), FFlexColumn(flexColumn),
+      FNoSidewaysScroll(noSidewaysScroll), FRest(rest)
 {
     setObjectName(QStringLiteral("ColumnFit"));
 }
@@ -169,7 +169,7 @@ void TColumnFit::Fit()
 
 bool TColumnFit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FView->viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == FViewport) {
         const auto *resize = static_cast<QResizeEvent *>(event);
         if (resize->size().width() != FFittedWidth)
             Fit();

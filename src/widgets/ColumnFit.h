@@ -39,6 +39,10 @@ private:
     TColumnFit(QTreeWidget *view, int flexColumn, bool noSidewaysScroll, TRest rest);
 
     QTreeWidget *FView;
+    // The viewport whose resizes are watched, kept apart from the view: while
+    // the view is being destroyed its viewport still sends events, and the
+    // view can no longer be asked for it.
+    QObject *FViewport;
     int FFlexColumn;
     bool FNoSidewaysScroll;
     TRest FRest;
