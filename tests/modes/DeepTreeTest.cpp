@@ -195,7 +195,9 @@ TEST_F(DeepTree, ADuplicateOnEveryLevelOfATenThousandLevelChainIsGroupedInTime)
     ASSERT_TRUE(Show(Chain(10000, QStringLiteral("d"), true)));
     const qint64 pipelineMs = clock.elapsed();
     RecordProperty("pipeline_ms", int(pipelineMs));
-    EXPECT_LT(pipelineMs, 2000);
+    // Catches a walk of the chain per level; the bound leaves room for the
+    // sanitizer builds, which run this in about 2 s.
+    EXPECT_LT(pipelineMs, 10000);
     frame->ShowMode(TModeId::Duplicates);
     const TDuplicates &dupes = Duplicates().Duplicates();
     ASSERT_EQ(dupes.Groups.size(), 1u);
