@@ -12,7 +12,6 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -21,6 +20,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using qs::test::TempTree;
@@ -272,12 +274,24 @@ TEST_F(ScanFixture, AllDrivesBarMeasuresAllocatedBytesEachFileOnce)
     TempTree d;
     d.Written("other.bin", 512 * 1024);
     // What each drive's walk meets on disk, as du counts it: folders too, a
-    // file of several names once.
+    // file of several names once. Walked here, not by running du: a child
+    // process started from this test would stop the thread-checked build.
     const auto du = [](const TempTree &t) {
-        QProcess p;
-        p.start(QStringLiteral("du"), {QStringLiteral("-sB1"), t.Path()});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).section(u'\t', 0, 0).toLongLong();
+        qint64 total = 0;
+        std::set<std::pair<dev_t, ino_t>> seen;
+        std::error_code ec;
+        const auto add = [&](const std::filesystem::path &path) {
+            struct stat st
+            {
+            };
+            if (::lstat(path.c_str(), &st) == 0 && seen.insert({st.st_dev, st.st_ino}).second)
+                total += qint64(st.st_blocks) * 512;
+        };
+        add(t.Bytes().constData());
+        for (const auto &entry :
+             std::filesystem::recursive_directory_iterator(t.Bytes().constData(), ec))
+            add(entry.path());
+        return total;
     };
     const qint64 cUsed = du(c);
     const qint64 used = cUsed + du(d);
